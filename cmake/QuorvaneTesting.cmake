@@ -1,0 +1,23 @@
+# quorvane_add_test(NAME SOURCES file... [LIBS lib...] [LABELS label...])
+#
+# One GoogleTest executable; every test in it becomes a ctest case. Tests that
+# exercise threads carry the label "threading" so that they can also be run
+# under ThreadSanitizer on their own.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(QUORVANE_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared"
+    CACHE PATH "Folder with the published warriors (redcode/), read by some tests")
+
+function(quorvane_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+                                          quorvane_warnings)
+    target_compile_definitions(${name} PRIVATE
+        QUORVANE_SHARED_DIR="${QUORVANE_SHARED_DIR}"
+        QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        QUORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
