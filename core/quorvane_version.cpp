@@ -1,0 +1,3 @@
+#include "core/quorvane_version.h"
+
+const char* QuorvaneVersion() { return QUORVANE_VERSION; }
