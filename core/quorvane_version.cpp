@@ -1,3 +1,5 @@
 #include "core/quorvane_version.h"
 
-const char* QuorvaneVersion() { return QUORVANE_VERSION; }
+const char* QuorvaneVersion() {
+    return QUORVANE_VERSION;
+}

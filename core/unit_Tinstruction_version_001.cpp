@@ -1,0 +1,100 @@
+#include "core/unit_Tinstruction_version_001.h"
+
+#include "core/unit_TByteStream_version_001.h"
+
+#include <cstdlib>
+
+const char* InstructionCodeText(unsigned ParaCode) {
+    return ParaCode < InstructionCodeString.size() ? InstructionCodeString[ParaCode] : "???";
+}
+
+const char* InstructionModifierText(unsigned ParaModifier) {
+    return ParaModifier < InstructionModifierString.size() ? InstructionModifierString[ParaModifier]
+                                                           : ".??";
+}
+
+const char* InstructionAddressingText(unsigned ParaAddressing) {
+    return ParaAddressing < InstructionAddressingString.size()
+               ? InstructionAddressingString[ParaAddressing]
+               : "?";
+}
+
+void Tinstruction::xSet(std::uint8_t ParaCode, std::uint8_t ParaModifier,
+                        std::uint8_t ParaAddressingA, std::int16_t ParaValueA,
+                        std::uint8_t ParaAddressingB, std::int16_t ParaValueB) {
+    mCompressed = CompressInstruction(ParaCode & 31u, ParaModifier & 31u, ParaAddressingA & 7u,
+                                      ParaAddressingB & 7u);
+    mValueA = ParaValueA;
+    mValueB = ParaValueB;
+}
+
+void Tinstruction::Secure(int ParaCoreSize) {
+    mCompressed =
+        CompressInstruction(Code() % InstructionCodeTotal, Modifier() % InstructionModifierTotal,
+                            AddressingA(), AddressingB());
+    mValueA = WarpAround(mValueA, ParaCoreSize);
+    mValueB = WarpAround(mValueB, ParaCoreSize);
+}
+
+bool Tinstruction::SaveToStream(TByteStream& ParaStream) const {
+    return WriteLittleEndian(ParaStream, mCompressed) && WriteLittleEndian(ParaStream, mValueA) &&
+           WriteLittleEndian(ParaStream, mValueB);
+}
+
+bool Tinstruction::LoadFromStream(TByteStream& ParaStream) {
+    return ReadLittleEndian(ParaStream, mCompressed) && ReadLittleEndian(ParaStream, mValueA) &&
+           ReadLittleEndian(ParaStream, mValueB);
+}
+
+namespace {
+
+// 100 minus the absolute difference scaled to the field's largest difference.
+double FieldScore(int ParaMine, int ParaTheirs, int ParaLargestDifference) {
+    const double difference = std::abs(ParaTheirs - ParaMine);
+    return 100.0 - difference / ParaLargestDifference * 100.0;
+}
+
+} // namespace
+
+double Tinstruction::SimilarityPercentage(const Tinstruction& ParaInstruction,
+                                          int ParaCoreSize) const {
+    // A core of one cell has only one number; keep the division defined.
+    const int largestNumberDifference = ParaCoreSize > 1 ? ParaCoreSize - 1 : 1;
+    double sum = 0.0;
+    sum += FieldScore(Code(), ParaInstruction.Code(), InstructionCodeTotal - 1);
+    sum += FieldScore(Modifier(), ParaInstruction.Modifier(), InstructionModifierTotal - 1);
+    sum += FieldScore(AddressingA(), ParaInstruction.AddressingA(), InstructionAddressingTotal - 1);
+    sum += FieldScore(AddressingB(), ParaInstruction.AddressingB(), InstructionAddressingTotal - 1);
+    sum += FieldScore(mValueA, ParaInstruction.mValueA, largestNumberDifference);
+    sum += FieldScore(mValueB, ParaInstruction.mValueB, largestNumberDifference);
+    return sum / 6.0;
+}
+
+std::int16_t Tinstruction::WarpAround(int ParaValue, int ParaSize) {
+    if (ParaSize <= 0)
+        return 0;
+    auto result = static_cast<std::int16_t>(ParaValue % ParaSize);
+    if (result < 0)
+        result = static_cast<std::int16_t>(result + ParaSize);
+    return result;
+}
+
+void Tinstruction::SetCode(unsigned ParaCode) {
+    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionCodeClearMask) |
+                                             ((ParaCode & 31u) << 11));
+}
+
+void Tinstruction::SetModifier(unsigned ParaModifier) {
+    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionModifierClearMask) |
+                                             ((ParaModifier & 31u) << 6));
+}
+
+void Tinstruction::SetAddressingA(unsigned ParaAddressing) {
+    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionAddressingAClearMask) |
+                                             ((ParaAddressing & 7u) << 3));
+}
+
+void Tinstruction::SetAddressingB(unsigned ParaAddressing) {
+    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionAddressingBClearMask) |
+                                             (ParaAddressing & 7u));
+}
