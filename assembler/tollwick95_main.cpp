@@ -1,0 +1,139 @@
+// tollwick95: assembles one Redcode source file.
+//
+//   tollwick95 SOURCE [-W LISTING] [-A BINARY] [-s CORESIZE] [-p PROCESSES] [-c CYCLES]
+//              [-l MAXLENGTH] [-d MINDISTANCE] [-S PSPACESIZE] [-r ROUNDS] [-w WARRIORS]
+//
+// Messages go to standard error as "FILE:LINE: error: TEXT". The listing (-W) and the
+// binary warrior file (-A) are written only when a warrior was produced, and only then
+// is the exit code 0.
+
+#include "assembler/redcode_assembler.h"
+#include "authoring/unit_TRedcodeWarrior_version_001.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Larger sources are refused rather than read into memory.
+constexpr std::streamsize MaxSourceBytes = 16 * 1024 * 1024;
+
+struct TOptions {
+    std::string mSource;
+    std::string mListing;
+    std::string mBinary;
+    TAssemblerSettings mSettings;
+};
+
+std::optional<std::string> ReadWholeFile(const std::string& ParaFileName, std::string& ParaError) {
+    std::ifstream file(ParaFileName, std::ios::binary);
+    if (!file) {
+        ParaError = "cannot open the file";
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (static_cast<std::streamsize>(text.size()) > MaxSourceBytes) {
+            ParaError = "file larger than " + std::to_string(MaxSourceBytes) + " bytes";
+            return std::nullopt;
+        }
+    }
+    if (file.bad()) {
+        ParaError = "cannot read the file";
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool WriteWholeFile(const std::string& ParaFileName, const std::string& ParaText) {
+    std::ofstream file(ParaFileName, std::ios::binary | std::ios::trunc);
+    file.write(ParaText.data(), static_cast<std::streamsize>(ParaText.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+void PrintMessage(const std::string& ParaFile, const TAssemblerMessage& ParaMessage) {
+    std::string text = ParaFile + ":";
+    if (ParaMessage.mLine > 0)
+        text += std::to_string(ParaMessage.mLine) + ":";
+    text += ParaMessage.mSeverity == ams_error ? " error: " : " warning: ";
+    text += ParaMessage.mText;
+    std::cerr << text << '\n';
+}
+
+void PrintError(const std::string& ParaFile, const std::string& ParaText) {
+    PrintMessage(ParaFile, TAssemblerMessage{0, ams_error, ParaText});
+}
+
+int Run(const TOptions& ParaOptions) {
+    std::string error;
+    const std::optional<std::string> source = ReadWholeFile(ParaOptions.mSource, error);
+    if (!source) {
+        PrintError(ParaOptions.mSource, error);
+        return 1;
+    }
+    const TRedcodeAssembly assembly = AssembleRedcode(*source, ParaOptions.mSettings);
+    for (const TAssemblerMessage& message : assembly.mMessages)
+        PrintMessage(ParaOptions.mSource, message);
+    if (!assembly.mSuccess)
+        return 1;
+    bool written = true;
+    if (!ParaOptions.mListing.empty() &&
+        !WriteWholeFile(ParaOptions.mListing, WriteRedcodeListing(assembly))) {
+        PrintError(ParaOptions.mListing, "cannot write the listing");
+        written = false;
+    }
+    if (!ParaOptions.mBinary.empty()) {
+        TRedcodeWarrior warrior;
+        FillRedcodeWarrior(assembly, warrior);
+        if (!warrior.SaveToFile(ParaOptions.mBinary)) {
+            PrintError(ParaOptions.mBinary, "cannot write the binary warrior file");
+            written = false;
+        }
+    }
+    return written ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    TAssemblerSettings& settings = options.mSettings;
+    CLI::App app{"tollwick95: Redcode assembler"};
+    app.add_option("source", options.mSource, "Redcode source file")->required();
+    app.add_option("-W", options.mListing, "write the listing (a load file) to this file");
+    app.add_option("-A", options.mBinary, "write the binary warrior file to this file");
+    app.add_option("-s", settings.mCoreSize, "core size")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 16384));
+    app.add_option("-p", settings.mMaxProcesses, "processes per warrior")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("-c", settings.mMaxCycles, "cycles per round")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("-l", settings.mMaxLength, "maximum warrior length")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("-d", settings.mMinDistance, "minimum distance between warriors")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("-S", settings.mPSpaceSize, "P-space size (default: core size / 16)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("-r", settings.mRounds, "rounds")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("-w", settings.mWarriors, "warriors in a battle")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    CLI11_PARSE(app, argc, argv);
+    return Run(options);
+}
