@@ -1,0 +1,109 @@
+#pragma once
+
+// Listens to the private test server's null sink through parec, so that a
+// test hears what actually reached the sound server.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// Two channels of 32-bit floats, as parec wrote them.
+struct TMonitorRecording {
+    std::vector<float> mSamples;
+
+    std::size_t Frames() const { return mSamples.size() / 2; }
+
+    float Peak() const {
+        float peak = 0.0F;
+        for (const float sample : mSamples) {
+            peak = std::max(peak, std::fabs(sample));
+        }
+        return peak;
+    }
+
+    // Frames that are not silent.
+    std::size_t SoundingFrames() const {
+        std::size_t count = 0;
+        for (std::size_t frame = 0; frame < Frames(); ++frame) {
+            count += std::fabs(mSamples[2 * frame]) > 0.01F ? 1 : 0;
+        }
+        return count;
+    }
+
+    bool ChannelsEqual() const {
+        for (std::size_t frame = 0; frame < Frames(); ++frame) {
+            if (mSamples[2 * frame] != mSamples[2 * frame + 1]) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+class TMonitorCapture {
+public:
+    ~TMonitorCapture() { StopProcess(); }
+
+    bool Start(const std::string& ParaPath, std::string& ParaError) {
+        mPath = ParaPath;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> arguments = {"parec",
+                                              "--device=quorvane_null.monitor",
+                                              "--raw",
+                                              "--format=float32le",
+                                              "--channels=2",
+                                              "--rate=44100",
+                                              "--latency-msec=20"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const int result = posix_spawnp(&mPid, "parec", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0) {
+            mPid = -1;
+            ParaError = "parec could not be started";
+            return false;
+        }
+        return true;
+    }
+
+    TMonitorRecording Stop() {
+        StopProcess();
+        TMonitorRecording recording;
+        std::ifstream file(mPath, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        recording.mSamples.resize(bytes.size() / sizeof(float) / 2 * 2);
+        std::copy_n(bytes.data(), recording.mSamples.size() * sizeof(float),
+                    reinterpret_cast<char*>(recording.mSamples.data()));
+        return recording;
+    }
+
+private:
+    void StopProcess() {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            int status = 0;
+            waitpid(mPid, &status, 0);
+            mPid = -1;
+        }
+    }
+
+    std::string mPath;
+    pid_t mPid = -1;
+};
