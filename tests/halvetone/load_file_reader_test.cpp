@@ -18,9 +18,9 @@ struct TParsedLine {
     int mB;
 };
 
-class ParseInstructionAccepts : public ::testing::TestWithParam<TParsedLine> {};
+class HalvetoneParseInstructionAccepts : public ::testing::TestWithParam<TParsedLine> {};
 
-TEST_P(ParseInstructionAccepts, FillsEveryPartOfTheCell) {
+TEST_P(HalvetoneParseInstructionAccepts, FillsEveryPartOfTheCell) {
     const TParsedLine& expected = GetParam();
     Tcell cell;
     ParseInstruction(expected.mLine, cell);
@@ -33,7 +33,7 @@ TEST_P(ParseInstructionAccepts, FillsEveryPartOfTheCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ParseInstructionAccepts,
+    HalvetoneLines, HalvetoneParseInstructionAccepts,
     ::testing::Values(
         TParsedLine{"START   MOV.AB #   0, $  -1", op_MOV, mod_AB, am_immediate, am_direct, 0,
                     7999},
@@ -56,9 +56,9 @@ struct TRefusedLine {
     const char* mMessage;
 };
 
-class ParseInstructionRefuses : public ::testing::TestWithParam<TRefusedLine> {};
+class HalvetoneParseInstructionRefuses : public ::testing::TestWithParam<TRefusedLine> {};
 
-TEST_P(ParseInstructionRefuses, WithItsMessage) {
+TEST_P(HalvetoneParseInstructionRefuses, WithItsMessage) {
     Tcell cell;
     try {
         ParseInstruction(GetParam().mLine, cell);
@@ -70,7 +70,7 @@ TEST_P(ParseInstructionRefuses, WithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ParseInstructionRefuses,
+    HalvetoneLines, HalvetoneParseInstructionRefuses,
     ::testing::Values(TRefusedLine{"FOO.I $0, $1", "Failed to find instruction"},
                       TRefusedLine{" ;a comment led by a blank", "Failed to find instruction"},
                       TRefusedLine{"MOV.A#1, $2", "Failed to find modifier"},
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TRefusedLine{"MOV.I $0, $1, $2", "Failed to read value B"},
                       TRefusedLine{"MOV.I $0, $+-1", "Failed to read value B"}));
 
-TEST(WrapValue, ReducesIntoTheCoreByTrueModulo) {
+TEST(HalvetoneWrapValue, ReducesIntoTheCoreByTrueModulo) {
     const struct {
         int mValue;
         int mWrapped;
@@ -104,7 +104,7 @@ TEST(WrapValue, ReducesIntoTheCoreByTrueModulo) {
     }
 }
 
-TEST(SplitLines, BreaksAtCrLfAndCrLfAlike) {
+TEST(HalvetoneSplitLines, BreaksAtCrLfAndCrLfAlike) {
     EXPECT_EQ(SplitLines("a\rb\nc\r\nd"), (TlineList{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitLines("a\n\nb\n"), (TlineList{"a", "", "b"}));
     EXPECT_EQ(SplitLines(""), TlineList{});
@@ -116,7 +116,7 @@ struct TStartCase {
     int mStart;
 };
 
-TEST(FindStartOffset, CountsFromTheFourthLine) {
+TEST(HalvetoneFindStartOffset, CountsFromTheFourthLine) {
     const TStartCase cases[] = {
         {"three header lines", {";redcode", ";name x", ";assert 1", "START JMP.B $0, $0"}, 0},
         {"four header lines",
@@ -135,7 +135,7 @@ TEST(FindStartOffset, CountsFromTheFourthLine) {
     }
 }
 
-TEST(ParseProgram, SkipsCommentsAndEmptyLines) {
+TEST(HalvetoneParseProgram, SkipsCommentsAndEmptyLines) {
     Tprogram program;
     ParseProgram({";redcode", "", "MOV.I $0, $1", ";x", "", "DAT.F $0, $0"}, program);
     ASSERT_EQ(program.size(), 2u);
@@ -145,7 +145,7 @@ TEST(ParseProgram, SkipsCommentsAndEmptyLines) {
     EXPECT_EQ(kEmptyCell.mCode, 4);
 }
 
-TEST(ParseProgram, GrowsPastOneCoreOfInstructions) {
+TEST(HalvetoneParseProgram, GrowsPastOneCoreOfInstructions) {
     TlineList lines(8001, "MOV.I $0, $1");
     lines.back() = "DAT.F $3, $4";
     Tprogram program;
@@ -154,14 +154,14 @@ TEST(ParseProgram, GrowsPastOneCoreOfInstructions) {
     EXPECT_EQ(program.back().mA, 3);
 }
 
-class LoadWarriorTest : public ::testing::Test {
+class HalvetoneLoadWarriorTest : public ::testing::Test {
 protected:
     TtemporaryFolder mFolder;
     Tprogram mProgram;
     int mStart = 99;
 };
 
-TEST_F(LoadWarriorTest, ReadsProgramAndStartOffset) {
+TEST_F(HalvetoneLoadWarriorTest, ReadsProgramAndStartOffset) {
     const std::string name = mFolder.WriteFile(
         "jmp.red", ";redcode\r\n;name jmp\r\n;assert 1\r\nSTART JMP.B $0, $0\r\n");
     LoadWarrior(name, mProgram, mStart);
@@ -170,14 +170,14 @@ TEST_F(LoadWarriorTest, ReadsProgramAndStartOffset) {
     EXPECT_EQ(mStart, 0);
 }
 
-TEST_F(LoadWarriorTest, AFileOfOnlyCommentsIsAnEmptyProgram) {
+TEST_F(HalvetoneLoadWarriorTest, AFileOfOnlyCommentsIsAnEmptyProgram) {
     LoadWarrior(mFolder.WriteFile("c.red", ";redcode\n;name nothing\n;assert 1\n"), mProgram,
                 mStart);
     EXPECT_TRUE(mProgram.empty());
     EXPECT_EQ(mStart, 0);
 }
 
-TEST_F(LoadWarriorTest, AnUnreadableFileRaisesTheFileOpenError) {
+TEST_F(HalvetoneLoadWarriorTest, AnUnreadableFileRaisesTheFileOpenError) {
     try {
         LoadWarrior((mFolder.Path() / "missing.red").string(), mProgram, mStart);
         FAIL() << "loaded a missing file";
@@ -187,7 +187,7 @@ TEST_F(LoadWarriorTest, AnUnreadableFileRaisesTheFileOpenError) {
     }
 }
 
-TEST_F(LoadWarriorTest, AnErrorOnAnyLineEndsTheLoad) {
+TEST_F(HalvetoneLoadWarriorTest, AnErrorOnAnyLineEndsTheLoad) {
     const std::string name =
         mFolder.WriteFile("bad.red", ";redcode\n;\n;\nSTART MOV.I $0, $1\nMOV.I $0 $1\n");
     EXPECT_THROW(LoadWarrior(name, mProgram, mStart), Exception);
