@@ -1,0 +1,98 @@
+#pragma once
+
+// The warrior editor: the Redcode source, the assembler's listing, a listing of the
+// compiled warrior as read back from the binary file, and the assembler's messages.
+// Each warrior of the main window's list owns one; closing it only hides it, so its
+// text and compiled warrior live as long as the warrior.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QsciScintilla;
+class TRedcodeCompiler;
+class TRedcodeWarrior;
+
+class TFormEditorMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFormEditorMain(QWidget* ParaParent = nullptr);
+    ~TFormEditorMain() override;
+
+    TRedcodeCompiler& RedcodeCompiler() { return *mRedcodeCompiler; }
+    const TRedcodeCompiler& RedcodeCompiler() const { return *mRedcodeCompiler; }
+
+    QsciScintilla* SynEditMain() const { return mSynEditMain; }
+    QsciScintilla* SynEditAssemblyText() const { return mSynEditAssemblyText; }
+    QsciScintilla* SynEditAssemblyBinary() const { return mSynEditAssemblyBinary; }
+    QsciScintilla* SynEditMessage() const { return mSynEditMessage; }
+    QLabel* StatusPanel(int ParaIndex) const { return mStatusPanel[ParaIndex]; }
+    QAction* LoadAction() const { return mLoad1; }
+    QAction* CompileAction() const { return mCompile1; }
+    QAction* SaveAction() const { return mSave1; }
+
+    // Caret line, column and offset in the whole text, in the status bar.
+    void DisplayCarretPositionText();
+
+    // Reads a source file into the source pane; false, with a message shown, when the
+    // file cannot be read.
+    bool LoadFromFile(const QString& ParaFileName);
+    // Writes the source pane to a file; false, with a message shown, on failure.
+    bool SaveToFile(const QString& ParaFileName);
+    // Compiles the source pane and fills the result panes; false when the assembler
+    // could not be run (the failure message has been shown).
+    bool Compile();
+
+    // The file the dialogs start at: the last one loaded or saved.
+    const QString& CurrentFileName() const { return mCurrentFileName; }
+
+    // The file-type filter of the Load and Save dialogs.
+    static const QString FileTypeFilter;
+
+signals:
+    // The window is being closed (it hides); the main window refreshes its list.
+    void Closing();
+
+public slots:
+    void Load1Click();
+    void Save1Click();
+    void Compile1Click();
+
+protected:
+    void showEvent(QShowEvent* ParaEvent) override;
+    void closeEvent(QCloseEvent* ParaEvent) override;
+
+private:
+    void CreatePanes();
+    void CreateMenus();
+    void ShowMessage(const QString& ParaTitle, const QString& ParaText);
+
+    std::unique_ptr<TRedcodeCompiler> mRedcodeCompiler;
+    QsciScintilla* mSynEditMain = nullptr;
+    QsciScintilla* mSynEditAssemblyText = nullptr;
+    QsciScintilla* mSynEditAssemblyBinary = nullptr;
+    QsciScintilla* mSynEditMessage = nullptr;
+    QTabWidget* mPageControl1 = nullptr;
+    QStatusBar* mStatusBar1 = nullptr;
+    QLabel* mStatusPanel[4] = {};
+    QAction* mLoad1 = nullptr;
+    QAction* mCompile1 = nullptr;
+    QAction* mSave1 = nullptr;
+    QMenu* mPopupMenu1 = nullptr;
+    QString mCurrentFileName;
+};
+
+// The listing of a compiled warrior as the Binary page shows it.
+QString WarriorBinaryListing(const TRedcodeWarrior& ParaWarrior);
+
+// The folder of the warriors that ship with Quorvane: beside the program, else in the
+// source tree it was built from; empty when neither exists.
+QString ShippedWarriorsFolder();
