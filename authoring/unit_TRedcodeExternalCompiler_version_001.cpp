@@ -77,6 +77,46 @@ TFileState InspectFile(const std::string& ParaFileName) {
     return {true, static_cast<std::uint64_t>(info.st_size), 0};
 }
 
+// Writes ParaText as the whole content of the file; ParaWhy receives the reason on
+// failure.
+bool WriteWholeFile(const std::string& ParaFileName, const std::string& ParaText,
+                    std::string& ParaWhy) {
+    TFileStream stream(ParaFileName, TFileStream::fsm_create);
+    if (!stream.IsOpen()) {
+        ParaWhy = stream.ErrorText();
+        return false;
+    }
+    if (stream.Write(ParaText.data(), ParaText.size()) != ParaText.size() || !stream.Flush()) {
+        ParaWhy = "cannot write \"" + ParaFileName + "\"";
+        return false;
+    }
+    return true;
+}
+
+// Reads a result file into ParaText. An absent or empty file is an empty text.
+bool ReadWholeFile(const std::string& ParaFileName, std::string& ParaText, std::string& ParaWhy) {
+    ParaText.clear();
+    const TFileState state = InspectFile(ParaFileName);
+    if (state.mError != 0) {
+        ParaWhy = "cannot inspect \"" + ParaFileName + "\": " + SystemErrorText(state.mError);
+        return false;
+    }
+    if (!state.mExists || state.mSize == 0)
+        return true;
+    TFileStream stream(ParaFileName, TFileStream::fsm_read);
+    if (!stream.IsOpen()) {
+        ParaWhy = stream.ErrorText();
+        return false;
+    }
+    std::string bytes(static_cast<std::size_t>(state.mSize), '\0');
+    if (stream.Read(bytes.data(), bytes.size()) != bytes.size()) {
+        ParaWhy = "cannot read all of \"" + ParaFileName + "\"";
+        return false;
+    }
+    ParaText = std::move(bytes);
+    return true;
+}
+
 } // namespace
 
 TRedcodeCompiler::TRedcodeCompiler()
@@ -136,50 +176,6 @@ bool TRedcodeCompiler::PrepareWorkingFolder() {
                     "\" private: " + SystemErrorText(errno));
     return true;
 }
-
-namespace {
-
-// Writes ParaText as the whole content of the file; ParaWhy receives the reason on
-// failure.
-bool WriteWholeFile(const std::string& ParaFileName, const std::string& ParaText,
-                    std::string& ParaWhy) {
-    TFileStream stream(ParaFileName, TFileStream::fsm_create);
-    if (!stream.IsOpen()) {
-        ParaWhy = stream.ErrorText();
-        return false;
-    }
-    if (stream.Write(ParaText.data(), ParaText.size()) != ParaText.size() || !stream.Flush()) {
-        ParaWhy = "cannot write \"" + ParaFileName + "\"";
-        return false;
-    }
-    return true;
-}
-
-// Reads a result file into ParaText. An absent or empty file is an empty text.
-bool ReadWholeFile(const std::string& ParaFileName, std::string& ParaText, std::string& ParaWhy) {
-    ParaText.clear();
-    const TFileState state = InspectFile(ParaFileName);
-    if (state.mError != 0) {
-        ParaWhy = "cannot inspect \"" + ParaFileName + "\": " + SystemErrorText(state.mError);
-        return false;
-    }
-    if (!state.mExists || state.mSize == 0)
-        return true;
-    TFileStream stream(ParaFileName, TFileStream::fsm_read);
-    if (!stream.IsOpen()) {
-        ParaWhy = stream.ErrorText();
-        return false;
-    }
-    std::string bytes(static_cast<std::size_t>(state.mSize), '\0');
-    if (stream.Read(bytes.data(), bytes.size()) != bytes.size()) {
-        ParaWhy = "cannot read all of \"" + ParaFileName + "\"";
-        return false;
-    }
-    ParaText = std::move(bytes);
-    return true;
-}
-
-} // namespace
 
 bool TRedcodeCompiler::WriteInputFile() {
     std::string why;
