@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "audio/unit_TAudioHost_version_001.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -49,6 +51,45 @@ struct TMonitorRecording {
         return true;
     }
 };
+
+// The driver that plays into the test server's null sink, or -1.
+inline int NullSinkDriverIndex(const TAudioHost& ParaHost) {
+    const auto& names = ParaHost.DriverList();
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (names[index] == "Pulse: Null Output") {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+// The levels a battle's sound steps through on one channel: each simulated
+// cycle holds its value for many samples. Silence (the cursor waiting for the
+// worker) and repeats are left out, so that two plays of the same battle give
+// the same list whatever their timing.
+inline std::vector<float> LevelSequence(const std::vector<float>& ParaInterleaved,
+                                        std::size_t ParaChannels, float ParaTolerance) {
+    std::vector<float> levels;
+    std::size_t runStart = 0;
+    const std::size_t frames = ParaInterleaved.size() / ParaChannels;
+    for (std::size_t frame = 1; frame <= frames; ++frame) {
+        const bool runEnds =
+            frame == frames || std::fabs(ParaInterleaved[frame * ParaChannels] -
+                                         ParaInterleaved[runStart * ParaChannels]) > ParaTolerance;
+        if (!runEnds) {
+            continue;
+        }
+        const float level = ParaInterleaved[runStart * ParaChannels];
+        const bool held = frame - runStart >= 64;
+        const bool silent = std::fabs(level) <= ParaTolerance;
+        const bool repeated = !levels.empty() && std::fabs(levels.back() - level) <= ParaTolerance;
+        if (held && !silent && !repeated) {
+            levels.push_back(level);
+        }
+        runStart = frame;
+    }
+    return levels;
+}
 
 class TMonitorCapture {
 public:

@@ -51,16 +51,6 @@ protected:
         }
     }
 
-    static int NullSinkDriver(const TAudioHost& ParaHost) {
-        const auto& names = ParaHost.DriverList();
-        for (std::size_t index = 0; index < names.size(); ++index) {
-            if (names[index] == "Pulse: Null Output") {
-                return static_cast<int>(index);
-            }
-        }
-        return -1;
-    }
-
     // Plays ParaSource for about a second and returns what the sink's monitor heard.
     TMonitorRecording PlayAndListen(TAudioHost& ParaHost, TAudioSampleSource& ParaSource,
                                     double ParaVolume, const std::string& ParaName) {
@@ -86,7 +76,7 @@ protected:
 
 TEST_F(AudioServer, ListsTheNullSinkAsADriver) {
     TAudioHost host;
-    const int driver = NullSinkDriver(host);
+    const int driver = NullSinkDriverIndex(host);
     ASSERT_GE(driver, 0);
     host.SetDriverIndex(driver);
     EXPECT_EQ(host.DriverIndex(), driver);
@@ -96,7 +86,7 @@ TEST_F(AudioServer, ListsTheNullSinkAsADriver) {
 
 TEST_F(AudioServer, PlaysEveryChannelAlikeAndScalesWithTheVolume) {
     TAudioHost host;
-    const int driver = NullSinkDriver(host);
+    const int driver = NullSinkDriverIndex(host);
     ASSERT_GE(driver, 0);
     host.SetDriverIndex(driver);
 
@@ -118,7 +108,7 @@ TEST_F(AudioServer, PlaysEveryChannelAlikeAndScalesWithTheVolume) {
 
 TEST_F(AudioServer, RecordsWhatIsPlayedToAWaveFile) {
     TAudioHost host;
-    const int driver = NullSinkDriver(host);
+    const int driver = NullSinkDriverIndex(host);
     ASSERT_GE(driver, 0);
     host.SetDriverIndex(driver);
     const std::string path = (mFolder / "played.wav").string();
