@@ -1,0 +1,104 @@
+#include "simulation/unit_TRandomWarriorPositionGenerator_version_002.h"
+
+#include "simulation/unit_TProgramRandomGenerator_version_001.h"
+#include "simulation/unit_TsimulatorSettings_version_001.h"
+
+TRandomWarriorPositionGenerator::TRandomWarriorPositionGenerator() {
+    DeriveLimits();
+}
+
+void TRandomWarriorPositionGenerator::SetCoreSize(std::int32_t ParaValue) {
+    if (ParaValue == mCoreSize)
+        return;
+    mCoreSize = ParaValue;
+    ForgetChunks();
+    DeriveLimits();
+}
+
+void TRandomWarriorPositionGenerator::SetMaxWarriorSize(std::int32_t ParaValue) {
+    if (ParaValue == mMaxWarriorSize)
+        return;
+    mMaxWarriorSize = ParaValue;
+    ForgetChunks();
+    DeriveLimits();
+}
+
+void TRandomWarriorPositionGenerator::DeriveLimits() {
+    if (mMaxWarriorSize <= 0)
+        return;
+    mMaxWarriorCount = TsimulatorSettings::WarriorCapacity(mCoreSize, mMaxWarriorSize);
+    if (mMaxWarriorCount < 0)
+        mMaxWarriorCount = 0;
+    mMaxChunkCount = mMaxWarriorCount + 2;
+    mChunk.resize(static_cast<std::size_t>(mMaxChunkCount));
+}
+
+// Chunks cut for another core or block size may lie beyond the new core or be too short
+// for the new block, so that no draw could ever fit: a size change asks for a new
+// Initialize instead.
+void TRandomWarriorPositionGenerator::ForgetChunks() {
+    mChunkCount = 0;
+}
+
+void TRandomWarriorPositionGenerator::Initialize() {
+    mChunkCount = 0;
+    // Without room for one block no draw could ever succeed: offer no chunk rather
+    // than draw forever.
+    if (mMaxWarriorSize < 1 || mCoreSize < mMaxWarriorSize)
+        return;
+    AppendChunk(0, mCoreSize);
+}
+
+bool TRandomWarriorPositionGenerator::RandomWarriorPosition(std::int32_t& ParaPosition) {
+    if (mChunkCount == 0)
+        return false;
+    std::int32_t position = 0;
+    std::int32_t index = -1;
+    while (index < 0) {
+        position = DrawPosition();
+        index = ChunkHolding(position);
+    }
+    const TRandomWarriorPositionGeneratorChunk chunk = mChunk[static_cast<std::size_t>(index)];
+    const std::int32_t before = position - chunk.mPosition;
+    const std::int32_t after = chunk.mSize - before - mMaxWarriorSize;
+    // Leftovers shorter than a block can hold no warrior and are dropped for good.
+    if (before >= mMaxWarriorSize)
+        AppendChunk(chunk.mPosition, before);
+    if (after >= mMaxWarriorSize)
+        AppendChunk(chunk.mPosition + before + mMaxWarriorSize, after);
+    ParaPosition = position;
+    RemoveChunk(index);
+    return true;
+}
+
+std::int32_t TRandomWarriorPositionGenerator::DrawPosition() {
+    return static_cast<std::int32_t>(
+        TProgramRandomGenerator::Below(static_cast<std::uint32_t>(mCoreSize)));
+}
+
+std::int32_t TRandomWarriorPositionGenerator::ChunkHolding(std::int32_t ParaPosition) const {
+    const std::int64_t blockEnd = static_cast<std::int64_t>(ParaPosition) + mMaxWarriorSize;
+    for (std::int32_t index = 0; index < mChunkCount; ++index) {
+        const TRandomWarriorPositionGeneratorChunk& chunk = mChunk[static_cast<std::size_t>(index)];
+        if (chunk.mPosition <= ParaPosition &&
+            blockEnd <= static_cast<std::int64_t>(chunk.mPosition) + chunk.mSize)
+            return index;
+    }
+    return -1;
+}
+
+void TRandomWarriorPositionGenerator::AppendChunk(std::int32_t ParaPosition,
+                                                  std::int32_t ParaSize) {
+    // More draws than MaxWarriorCount per Initialize can need more room than the list
+    // was sized for: grow it rather than write past its end.
+    if (static_cast<std::size_t>(mChunkCount) >= mChunk.size())
+        mChunk.resize(static_cast<std::size_t>(mChunkCount) + 1);
+    mChunk[static_cast<std::size_t>(mChunkCount)] = {ParaPosition, ParaSize};
+    ++mChunkCount;
+}
+
+void TRandomWarriorPositionGenerator::RemoveChunk(std::int32_t ParaIndex) {
+    for (std::int32_t index = ParaIndex; index + 1 < mChunkCount; ++index)
+        mChunk[static_cast<std::size_t>(index)] = mChunk[static_cast<std::size_t>(index) + 1];
+    --mChunkCount;
+}

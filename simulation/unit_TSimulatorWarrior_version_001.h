@@ -1,0 +1,75 @@
+#pragma once
+
+// One warrior as the simulator runs it: its code, the offset of its first
+// instruction, its process queue, its P-space, its score, the instructions it still
+// has to execute in the current cycle, and its audio signal (one value per cycle).
+//
+// No lock of its own: the simulator's worker changes it under the simulator lock
+// while a battle series runs; others touch it only between series.
+
+#include "core/unit_TSimulatorProcessQueue_version_001.h"
+#include "core/unit_Tinstruction_version_001.h"
+
+#include <cstdint>
+#include <vector>
+
+using TSimulatorWarriorAudioSignalArray = std::vector<double>;
+
+class TSimulatorWarrior {
+public:
+    // A process queue of capacity 0; everything else 0 or empty.
+    TSimulatorWarrior() = default;
+    TSimulatorWarrior(const TSimulatorWarrior&) = delete;
+    TSimulatorWarrior& operator=(const TSimulatorWarrior&) = delete;
+    ~TSimulatorWarrior() = default;
+
+    // Number of code cells. A new length keeps the cells that remain and adds all-zero
+    // cells; a negative length counts as 0.
+    std::int32_t Size() const { return static_cast<std::int32_t>(mInstruction.size()); }
+    void SetSize(std::int32_t ParaValue);
+
+    // Number of P-space cells; new cells are 0.
+    std::int32_t PSpaceSize() const { return static_cast<std::int32_t>(mPSpace.size()); }
+    void SetPSpaceSize(std::int32_t ParaValue);
+
+    // Number of audio values (one per cycle of a round); new entries are 0.0.
+    std::int32_t AudioSignalSize() const { return static_cast<std::int32_t>(mAudioSignal.size()); }
+    void SetAudioSignalSize(std::int32_t ParaValue);
+
+    // The arrays and the queue themselves, for direct element access.
+    TinstructionArray& Instruction() { return mInstruction; }
+    const TinstructionArray& Instruction() const { return mInstruction; }
+    TPSpaceArray& PSpace() { return mPSpace; }
+    const TPSpaceArray& PSpace() const { return mPSpace; }
+    TSimulatorWarriorAudioSignalArray& AudioSignal() { return mAudioSignal; }
+    const TSimulatorWarriorAudioSignalArray& AudioSignal() const { return mAudioSignal; }
+    TSimulatorProcessQueue& ProcessQueue() { return mProcessQueue; }
+    const TSimulatorProcessQueue& ProcessQueue() const { return mProcessQueue; }
+
+    // Offset, from the first code cell, of the instruction the first process executes.
+    std::int32_t InstructionStart() const { return mInstructionStart; }
+    void SetInstructionStart(std::int32_t ParaValue) { mInstructionStart = ParaValue; }
+
+    std::int32_t Score() const { return mScore; }
+    void SetScore(std::int32_t ParaValue) { mScore = ParaValue; }
+
+    // Instructions this warrior still has to execute in the current cycle.
+    std::int32_t ParallelExecutionCount() const { return mParallelExecutionCount; }
+    void SetParallelExecutionCount(std::int32_t ParaValue) { mParallelExecutionCount = ParaValue; }
+
+    void ClearScores() { mScore = 0; }
+    void ClearPSpace();
+    void ClearAudioSignals();
+
+    // True while the warrior has at least one process.
+    bool IsAlive() const { return mProcessQueue.Processes() > 0; }
+
+private:
+    TinstructionArray mInstruction;
+    std::int32_t mInstructionStart = 0;
+    TSimulatorProcessQueue mProcessQueue;
+    TPSpaceArray mPSpace;
+    std::int32_t mScore = 0;
+    std::int32_t mParallelExecutionCount = 0;
+    TSimulatorWarriorAudioSignalArray mAudioSignal;
+};
