@@ -1,0 +1,200 @@
+// The audio controls of the main window on Qt's offscreen platform.
+#include "audio/unit_TAudioPanel_version_001.h"
+
+#include "tests/audio/audio_battle_rig.h"
+#include "tests/audio/audio_monitor_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+template <typename TWidget> TWidget* Child(QWidget& ParaPanel, const char* ParaName) {
+    auto* widget = ParaPanel.findChild<TWidget*>(QString::fromLatin1(ParaName));
+    EXPECT_NE(widget, nullptr) << ParaName;
+    return widget;
+}
+
+class AudioPanel : public testing::Test {
+protected:
+    QString SettingsPath() const {
+        return mFolder.filePath(QStringLiteral("QuorvaneASIOSettings.INI"));
+    }
+
+    void WriteSettings(const TAudioSettings& ParaSettings) const {
+        ASSERT_TRUE(TAudioSettingsFile(SettingsPath()).Write(ParaSettings));
+    }
+
+    QTemporaryDir mFolder;
+};
+
+TEST_F(AudioPanel, LabelsFollowTheScrollBarsInTheUsersLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TAudioPanel panel(nullptr, SettingsPath());
+    Child<QScrollBar>(panel, "SbVolume")->setValue(50000);
+    EXPECT_EQ(Child<QLabel>(panel, "LbVolume")->text(),
+              QStringLiteral("Volume: 0,50 equals -6 dB"));
+    EXPECT_DOUBLE_EQ(panel.Volume(), 0.5);
+    EXPECT_DOUBLE_EQ(panel.Host().Volume(), 0.5);
+    Child<QScrollBar>(panel, "SbVolume")->setValue(0);
+    EXPECT_EQ(Child<QLabel>(panel, "LbVolume")->text(), QStringLiteral("Volume: 0 equals -oo dB"));
+    EXPECT_DOUBLE_EQ(panel.Host().Volume(), 0.0);
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Child<QScrollBar>(panel, "SbVolume")->setValue(100000);
+    EXPECT_EQ(Child<QLabel>(panel, "LbVolume")->text(), QStringLiteral("Volume: 1.00 equals 0 dB"));
+
+    Child<QScrollBar>(panel, "SbPan")->setValue(75);
+    EXPECT_EQ(Child<QLabel>(panel, "LbPanorama")->text(), QStringLiteral("Panorama: 50"));
+    Child<QScrollBar>(panel, "SbPan")->setValue(50);
+    EXPECT_EQ(Child<QLabel>(panel, "LbPanorama")->text(), QStringLiteral("Panorama: C"));
+}
+
+TEST_F(AudioPanel, EditsAndScrollBarsMirrorEachOther) {
+    TAudioPanel panel(nullptr, SettingsPath());
+    auto* edit = Child<QLineEdit>(panel, "EditFrequency");
+    auto* scrollBar = Child<QScrollBar>(panel, "ScrollBarFrequency");
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+
+    scrollBar->setValue(300);
+    EXPECT_EQ(edit->text(), QStringLiteral("300"));
+    edit->setText(QStringLiteral("42"));
+    EXPECT_EQ(scrollBar->value(), 42);
+    edit->setText(QStringLiteral("fast")); // does not parse: nothing changes
+    EXPECT_EQ(scrollBar->value(), 42);
+    edit->setText(QStringLiteral("5000")); // the scroll bar keeps to its range
+    EXPECT_EQ(scrollBar->value(), 1000);
+    EXPECT_EQ(edit->text(), QStringLiteral("5000"));
+
+    // The main window reports the number of listed warriors as max sounds.
+    panel.WarriorCountChanged(3);
+    EXPECT_EQ(Child<QLineEdit>(panel, "EditMaxSounds")->text(), QStringLiteral("3"));
+    EXPECT_EQ(Child<QScrollBar>(panel, "ScrollBarMaxSounds")->value(), 3);
+    Child<QScrollBar>(panel, "ScrollBarMaxSounds")->setValue(17);
+    EXPECT_EQ(Child<QLineEdit>(panel, "EditMaxSounds")->text(), QStringLiteral("17"));
+}
+
+TEST_F(AudioPanel, WindowPositionAndChoicesSurviveARestart) {
+    TAudioSettings stored;
+    stored.mAudioLeft = 40;
+    stored.mAudioTop = 60;
+    stored.mAsioDriver = 999; // names no driver: none is chosen
+    stored.mChannels = 0;
+    WriteSettings(stored);
+    {
+        QWidget window;
+        auto* panel = new TAudioPanel(&window, SettingsPath());
+        panel->RestoreWindowPosition(&window);
+        EXPECT_EQ(window.pos(), QPoint(40, 60));
+        EXPECT_EQ(Child<QComboBox>(*panel, "DriverCombo")->currentIndex(), -1);
+        window.move(70, 90);
+        panel->SimulationClosing();
+    }
+    const TAudioSettings written = TAudioSettingsFile(SettingsPath()).Read();
+    EXPECT_EQ(written.mAudioLeft, 70);
+    EXPECT_EQ(written.mAudioTop, 90);
+    EXPECT_EQ(written.mAsioDriver, -1);
+    EXPECT_EQ(written.mChannels, -1);
+}
+
+TEST_F(AudioPanel, NoStoredPositionLeavesTheWindowWhereItIs) {
+    QWidget window;
+    window.move(12, 34);
+    TAudioPanel panel(nullptr, SettingsPath());
+    panel.RestoreWindowPosition(&window);
+    EXPECT_EQ(window.pos(), QPoint(12, 34));
+}
+
+// With no sound server at all the controls that need a device are disabled
+// and a battle runs silently, with nothing shown.
+TEST_F(AudioPanel, WithoutADeviceTheControlsAreDisabled) {
+    if (std::getenv("QUORVANE_TEST_AUDIO_SERVER") != nullptr) {
+        GTEST_SKIP() << "a test audio server is running";
+    }
+    TAudioPanel panel(nullptr, SettingsPath());
+    if (!panel.Host().DriverList().empty()) {
+        GTEST_SKIP() << "this machine has sound hardware of its own";
+    }
+    EXPECT_FALSE(Child<QComboBox>(panel, "DriverCombo")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(panel, "Bt_CP")->isEnabled());
+    EXPECT_FALSE(Child<QComboBox>(panel, "ChannelBox")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(panel, "CheckBoxEnableAudio")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(panel, "CheckBoxRecord")->isEnabled());
+    panel.BattleStarting();
+    EXPECT_FALSE(panel.Host().Active());
+    EXPECT_TRUE(Child<QLabel>(panel, "LbAudioStatus")->text().isEmpty());
+    panel.BattleStopping();
+}
+
+TEST_F(AudioPanel, PlaysAndRecordsABattleThroughTheChosenDriver) {
+    if (std::getenv("QUORVANE_TEST_AUDIO_SERVER") == nullptr) {
+        GTEST_SKIP() << "no private audio server (run through scripts/test.sh)";
+    }
+    int driver = -1;
+    {
+        const TAudioHost probe;
+        driver = NullSinkDriverIndex(probe);
+    }
+    ASSERT_GE(driver, 0);
+    TAudioSettings stored;
+    stored.mAsioDriver = driver;
+    WriteSettings(stored);
+
+    audio_test::TAudioBattleRig rig(25.0, true, 80000);
+    TAudioPanel panel(nullptr, SettingsPath());
+    EXPECT_EQ(Child<QComboBox>(panel, "DriverCombo")->currentIndex(), driver);
+    EXPECT_EQ(Child<QComboBox>(panel, "ChannelBox")->currentText(),
+              QStringLiteral("Output 1 / Output 2"));
+    panel.AttachSimulator(rig.mSimulator.get());
+
+    // Ticking "Enable audio" while no battle runs leaves the device idle.
+    Child<QCheckBox>(panel, "CheckBoxEnableAudio")->click();
+    EXPECT_FALSE(panel.Host().Active());
+
+    const QString recording = mFolder.filePath(QStringLiteral("battle.wav"));
+    panel.SetRecordFileNameProvider([&] { return recording; });
+    Child<QCheckBox>(panel, "CheckBoxRecord")->click();
+    EXPECT_TRUE(Child<QCheckBox>(panel, "CheckBoxRecord")->isChecked());
+
+    panel.BattleStarting();
+    EXPECT_TRUE(panel.Host().Active()) << panel.Host().LastError();
+    rig.mSimulator->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    panel.BattleStopping();
+    EXPECT_FALSE(panel.Host().Active());
+    rig.mSimulator->Stop();
+    rig.mSimulator->WaitForDone();
+
+    Child<QCheckBox>(panel, "CheckBoxRecord")->click();
+    EXPECT_FALSE(panel.Host().RecordingRequested());
+    EXPECT_GT(panel.Host().Recorder().WrittenFrames(), 0U);
+    EXPECT_GT(std::filesystem::file_size(recording.toStdString()), 44U);
+    panel.SimulationClosing();
+    EXPECT_EQ(TAudioSettingsFile(SettingsPath()).Read().mAsioDriver, driver);
+}
+
+} // namespace
+
+int main(int ParaArgc, char** ParaArgv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(ParaArgc, ParaArgv);
+    testing::InitGoogleTest(&ParaArgc, ParaArgv);
+    return RUN_ALL_TESTS();
+}
