@@ -182,6 +182,8 @@ private:
         }
         if (word.mKind == rtk_identifier)
             mMessages.Error(ParaLine, "unknown opcode '" + std::string(word.mText) + "'");
+        else if (!ParaLabels.empty()) // "mvo 0, 1": the misspelt opcode was read as a label
+            mMessages.Error(ParaLine, "unknown opcode '" + ParaLabels.back() + "'");
         else
             mMessages.Error(ParaLine, "syntax error at '" + std::string(word.mText) + "'");
     }

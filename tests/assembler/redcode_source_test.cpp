@@ -1,0 +1,68 @@
+// The first passes: lines, the ;redcode marker and the header comments.
+
+#include "assembler/redcode_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<TRedcodeSourceLine>& ParaLines) {
+    std::vector<std::string> texts;
+    for (const TRedcodeSourceLine& line : ParaLines)
+        texts.push_back(std::to_string(line.mNumber) + ":" + line.mText);
+    return texts;
+}
+
+TEST(RedcodeSource, SplitsAtEveryLineEndingAndKeepsEightBitBytes) {
+    TAssemblerMessageList messages;
+    const std::string source = "a\nb\r\nc\rd\r\n\nname \xDF\xE9";
+    EXPECT_EQ(Texts(SplitRedcodeLines(source, messages)),
+              (std::vector<std::string>{"1:a", "2:b", "3:c", "4:d", "5:", "6:name \xDF\xE9"}));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(RedcodeSource, AnOverlongLineIsAnErrorWithItsNumber) {
+    TAssemblerMessageList messages;
+    const std::string source = "ok\n" + std::string(RedcodeMaxLineLength + 1, 'x') + "\n";
+    const std::vector<TRedcodeSourceLine> lines = SplitRedcodeLines(source, messages);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].mLine, 2);
+    EXPECT_TRUE(messages.HasErrors());
+    EXPECT_EQ(lines.at(1).mText.size(), RedcodeMaxLineLength);
+}
+
+TEST(RedcodeSource, TextBeforeTheFirstRedcodeMarkerIsDropped) {
+    TAssemblerMessageList messages;
+    std::vector<TRedcodeSourceLine> lines = SplitRedcodeLines(
+        "From: someone\nSubject: mov\n;redcode-94\nmov 0, 1\n;redcode\n", messages);
+    DropTextBeforeRedcodeMarker(lines);
+    EXPECT_EQ(Texts(lines),
+              (std::vector<std::string>{"3:;redcode-94", "4:mov 0, 1", "5:;redcode"}));
+
+    std::vector<TRedcodeSourceLine> unmarked = SplitRedcodeLines("mov 0, 1\n", messages);
+    DropTextBeforeRedcodeMarker(unmarked);
+    EXPECT_EQ(unmarked.size(), 1u);
+}
+
+TEST(RedcodeSource, HeaderCommentsAreReadUpToTheEndLine) {
+    TAssemblerMessageList messages;
+    const std::vector<TRedcodeSourceLine> lines = SplitRedcodeLines(
+        ";redcode\n;name  First \n;NAME Second\n;author A. Author\n;strategy one\n"
+        ";strategy two\n;names are not names\n;assert CORESIZE == 8000\n; assert 1\n"
+        "mov 0, 1\nend\n;author after the end\n",
+        messages);
+    const TRedcodeHeader header = CollectRedcodeHeader(lines, 11);
+    EXPECT_EQ(header.mName, "Second"); // the last ;name counts
+    EXPECT_EQ(header.mAuthor, "A. Author");
+    EXPECT_EQ(header.mStrategy, "one\ntwo");
+    ASSERT_EQ(header.mAssertions.size(), 2u);
+    EXPECT_EQ(header.mAssertions[0].mLine, 8);
+    EXPECT_EQ(header.mAssertions[0].mExpression, "CORESIZE == 8000");
+    EXPECT_EQ(header.mAssertions[1].mExpression, "1");
+    EXPECT_FALSE(CollectRedcodeHeader(lines, 2).mName.has_value());
+}
+
+} // namespace

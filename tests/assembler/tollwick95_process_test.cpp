@@ -1,0 +1,187 @@
+// tollwick95 run as a real process: what it writes, what it says and how it exits.
+
+#include "authoring/unit_TRedcodeWarrior_version_001.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int mExitCode = -1;
+    std::string mErrors; // standard error
+};
+
+std::string ReadText(const fs::path& ParaPath) {
+    std::ifstream file(ParaPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class Tollwick95 : public testing::Test {
+protected:
+    fs::path mFolder;
+
+    void SetUp() override {
+        mFolder = fs::temp_directory_path() /
+                  ("tollwick95_test_" + std::to_string(getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+    }
+    void TearDown() override { fs::remove_all(mFolder); }
+
+    fs::path Write(const std::string& ParaName, const std::string& ParaText) const {
+        const fs::path path = mFolder / ParaName;
+        std::ofstream(path, std::ios::binary) << ParaText;
+        return path;
+    }
+
+    // Runs the program with ParaArguments, its standard error sent to a file.
+    TRun Run(const std::vector<std::string>& ParaArguments) const {
+        const std::string errors = (mFolder / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> words = {QUORVANE_TOLLWICK95_PATH};
+        words.insert(words.end(), ParaArguments.begin(), ParaArguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        TRun run;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.mErrors = ReadText(errors);
+        return run;
+    }
+};
+
+TEST_F(Tollwick95, ImpGivesAListingAndABinaryThatReadsBackAsTheSameWarrior) {
+    const fs::path source = Write("imp.red", ";redcode\n;name Imp\n;author A. K. Dewdney\n"
+                                             "start mov 0, 1 ; the imp\nend start\n");
+    const fs::path listing = mFolder / "imp.load";
+    const fs::path binary = mFolder / "imp.bin";
+    const TRun run = Run({source.string(), "-W", listing.string(), "-A", binary.string()});
+    EXPECT_EQ(run.mExitCode, 0);
+    EXPECT_EQ(run.mErrors, "");
+    EXPECT_EQ(ReadText(listing),
+              ";redcode\n;name Imp\n;author A. K. Dewdney\nSTART MOV.I $0, $1\n");
+
+    TRedcodeWarrior warrior;
+    ASSERT_TRUE(warrior.LoadFromFile(binary.string()));
+    EXPECT_EQ(warrior.Name(), "Imp");
+    EXPECT_EQ(warrior.Author(), "A. K. Dewdney");
+    EXPECT_EQ(warrior.InstructionStart(), 0);
+    ASSERT_EQ(warrior.Size(), 1);
+    const TRedcodeInstruction imp{1, 6, 1, 1, 0, 1};
+    EXPECT_EQ(*warrior.GetInstructionPointer(0), imp);
+}
+
+// The listing is a load file: three comment lines, then one normalised instruction
+// per line, and the letters START only where the start instruction is.
+TEST_F(Tollwick95, ListingIsALoadFileWithOneStartLine) {
+    const fs::path source =
+        Write("restart.red", ";redcode-94\n;name Restart\n;author Start Smith\n"
+                             ";strategy start late\nbomb dat #0, #0\n"
+                             "go add #4, bomb\nmov.ab bomb, @bomb\njmp go, <-5\nend go\n");
+    const fs::path listing = mFolder / "restart.load";
+    ASSERT_EQ(Run({source.string(), "-W", listing.string()}).mExitCode, 0);
+    std::istringstream lines(ReadText(listing));
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+        all.push_back(line);
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[0], ";redcode");
+    EXPECT_EQ(all[1].rfind(";name ", 0), 0u);
+    EXPECT_EQ(all[2].rfind(";author ", 0), 0u);
+    const std::regex instruction(R"(^(START )?[A-Z]{3}\.[A-Z]{1,2} [#$@<>*{}]\d+, [#$@<>*{}]\d+$)");
+    int start_line = -1;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::string upper = all[i];
+        for (char& character : upper)
+            character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+        if (upper.find("START") != std::string::npos && start_line < 0)
+            start_line = static_cast<int>(i);
+        if (i >= 3) {
+            EXPECT_TRUE(std::regex_match(all[i], instruction)) << all[i];
+        }
+    }
+    EXPECT_EQ(start_line, 4); // three comment lines, then the instruction at index 1
+    EXPECT_EQ(all[4], "START ADD.AB #4, $7999");
+    EXPECT_EQ(all[6], "JMP.B $7998, <7995");
+}
+
+TEST_F(Tollwick95, ErrorsGoToStandardErrorWithFileAndLineAndNothingIsWritten) {
+    const fs::path source = Write("bad.red", "mov 0, 1\nmvo 0, 1\njmp nowhere\n");
+    const fs::path listing = mFolder / "bad.load";
+    const fs::path binary = mFolder / "bad.bin";
+    const TRun run = Run({source.string(), "-W", listing.string(), "-A", binary.string()});
+    EXPECT_EQ(run.mExitCode, 1);
+    EXPECT_EQ(run.mErrors, source.string() + ":2: error: unknown opcode 'mvo'\n" + source.string() +
+                               ":3: error: undefined label 'nowhere'\n");
+    EXPECT_FALSE(fs::exists(listing));
+    EXPECT_FALSE(fs::exists(binary));
+}
+
+TEST_F(Tollwick95, WarningsAloneStillProduceAWarrior) {
+    const fs::path source = Write("warn.red", "org\ndat 0, 0\n");
+    const TRun run = Run({source.string()});
+    EXPECT_EQ(run.mExitCode, 0);
+    EXPECT_EQ(run.mErrors, source.string() + ":1: warning: ORG without a start; ignored\n");
+}
+
+TEST_F(Tollwick95, SettingsOnTheCommandLineReachTheSource) {
+    const fs::path source = Write("nano.red", ";assert CORESIZE == 80 && MAXLENGTH == 5\n"
+                                              "dat -1, MAXPROCESSES+MAXCYCLES+MINDISTANCE\n"
+                                              "dat PSPACESIZE, ROUNDS*100+WARRIORS\n");
+    const fs::path listing = mFolder / "nano.load";
+    const TRun run = Run({source.string(), "-W", listing.string(), "-s", "80", "-p", "7", "-c",
+                          "800", "-l", "5", "-d", "3", "-S", "4", "-r", "2", "-w", "6"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_EQ(ReadText(listing), ";redcode\n;name Unknown\n;author Anonymous\n"
+                                 "START DAT.F $79, $10\nDAT.F $4, $46\n");
+    // The default settings make the assertion fail.
+    EXPECT_EQ(Run({source.string()}).mExitCode, 1);
+}
+
+TEST_F(Tollwick95, FailuresOutsideTheSourceAreReportedToo) {
+    const fs::path source = Write("imp.red", "mov 0, 1\n");
+    const std::string missing = (mFolder / "missing.red").string();
+    const TRun unreadable = Run({missing});
+    EXPECT_EQ(unreadable.mExitCode, 1);
+    EXPECT_EQ(unreadable.mErrors, missing + ": error: cannot open the file\n");
+
+    const std::string unwritable = (mFolder / "no" / "such" / "folder.bin").string();
+    const TRun unwritten = Run({source.string(), "-A", unwritable});
+    EXPECT_EQ(unwritten.mExitCode, 1);
+    EXPECT_NE(unwritten.mErrors.find("cannot write the binary warrior file"), std::string::npos);
+
+    EXPECT_NE(Run({}).mExitCode, 0);                           // no source
+    EXPECT_NE(Run({source.string(), "-s", "0"}).mExitCode, 0); // core size out of range
+    EXPECT_NE(Run({source.string(), "--no-such-option"}).mExitCode, 0);
+}
+
+} // namespace
