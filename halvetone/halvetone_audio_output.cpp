@@ -151,9 +151,15 @@ public:
     void PlayWave(const TmemoryStream& ParaWave) override {
         const std::vector<std::int16_t> samples = ReadWaveImage(ParaWave);
         const auto frames = static_cast<sf_count_t>(samples.size() / kWaveChannels);
+        // A WAV file counts its data in 32 bits; beyond that its header would lie.
+        if (mFrames + frames > kMaximumFrames) {
+            throw EAudioError("\"" + mFileName +
+                              "\" would grow beyond the 4 GB a WAV file can hold");
+        }
         if (sf_writef_short(mFile.get(), samples.data(), frames) != frames) {
             throw EAudioError("Cannot write to \"" + mFileName + "\": " + sf_strerror(mFile.get()));
         }
+        mFrames += frames;
     }
 
 private:
@@ -183,13 +189,17 @@ private:
             throw EAudioError("\"" + mFileName +
                               "\" is not a 16-bit stereo PCM WAV file at 44100 Hz");
         }
+        mFrames = format.frames;
         if (sf_seek(mFile.get(), 0, SEEK_END | SFM_WRITE) < 0) {
             throw EAudioError("Cannot add to \"" + mFileName + "\": " + sf_strerror(mFile.get()));
         }
     }
 
+    static constexpr sf_count_t kMaximumFrames = (0xFFFFFFFFLL - 4096) / (2 * kWaveChannels);
+
     std::string mFileName;
     std::unique_ptr<SNDFILE, TSndfileCloser> mFile;
+    sf_count_t mFrames = 0;
 };
 
 } // namespace

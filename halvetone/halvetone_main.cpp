@@ -7,6 +7,22 @@
 
 #include <iostream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HALVETONE_WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVETONE_WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef HALVETONE_WITH_ADDRESS_SANITIZER
+// The sound servers' client libraries that the audio device layer loads keep a few
+// allocations until the process ends; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse.so\nleak:libasound.so\nleak:libjack.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     return HalvetoneMain(argc, argv, std::cout, std::cerr);
 }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -180,6 +181,36 @@ TEST_F(HalvetoneWaveFileAppenderTest, RefusesAWaveOfAnotherFormat) {
     sf_close(sf_open(name.c_str(), SFM_WRITE, &format));
     EXPECT_THROW(RenderInto(name, 1, 100), EAudioError);
     EXPECT_EQ(FramesInFile(name), 0);
+}
+
+TEST_F(HalvetoneWaveFileAppenderTest, StopsBeforeTheFileOutgrowsWhatAWaveHeaderCanCount) {
+    // A sparse file whose header claims almost 4 GB of sound.
+    const std::string name = (mFolder.Path() / "full.wav").string();
+    RenderInto(name, 1, 100);
+    const std::uint32_t dataSize = 0xFFFFF000u;
+    std::vector<std::uint8_t> header(44);
+    {
+        std::ifstream file(name, std::ios::binary);
+        file.read(reinterpret_cast<char*>(header.data()), 44);
+    }
+    ASSERT_EQ(Tag(header, 36), "data");
+    const auto put32 = [&](std::size_t ParaAt, std::uint32_t ParaValue) {
+        for (int i = 0; i < 4; ++i) {
+            header[ParaAt + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(ParaValue >> (8 * i));
+        }
+    };
+    put32(4, dataSize + 36);
+    put32(40, dataSize);
+    {
+        std::fstream file(name, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(header.data()), 44);
+    }
+    std::filesystem::resize_file(name, 44 + std::uintmax_t{dataSize});
+    ASSERT_EQ(FramesInFile(name), dataSize / 4);
+
+    EXPECT_THROW(RenderInto(name, 1, 100000), EAudioError);
+    EXPECT_EQ(std::filesystem::file_size(name), 44 + std::uintmax_t{dataSize});
 }
 
 } // namespace
