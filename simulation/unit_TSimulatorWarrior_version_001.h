@@ -53,11 +53,24 @@ public:
     std::int32_t Score() const { return mScore; }
     void SetScore(std::int32_t ParaValue) { mScore = ParaValue; }
 
+    // Round results over the current battle or series of duels, whatever the scoring
+    // type: rounds this warrior ended as the only survivor, and rounds it survived
+    // together with others. Cleared with the score.
+    std::int32_t Wins() const { return mWins; }
+    std::int32_t Ties() const { return mTies; }
+    void AddWin() { ++mWins; }
+    void AddTie() { ++mTies; }
+
     // Instructions this warrior still has to execute in the current cycle.
     std::int32_t ParallelExecutionCount() const { return mParallelExecutionCount; }
     void SetParallelExecutionCount(std::int32_t ParaValue) { mParallelExecutionCount = ParaValue; }
 
-    void ClearScores() { mScore = 0; }
+    // Clears the score and the round results.
+    void ClearScores() {
+        mScore = 0;
+        mWins = 0;
+        mTies = 0;
+    }
     void ClearPSpace();
     void ClearAudioSignals();
 
@@ -70,6 +83,8 @@ private:
     TSimulatorProcessQueue mProcessQueue;
     TPSpaceArray mPSpace;
     std::int32_t mScore = 0;
+    std::int32_t mWins = 0;
+    std::int32_t mTies = 0;
     std::int32_t mParallelExecutionCount = 0;
     TSimulatorWarriorAudioSignalArray mAudioSignal;
 };
