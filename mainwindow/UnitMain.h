@@ -1,0 +1,188 @@
+#pragma once
+
+// The main window: owns the settings, the core visualizer, the simulator and the
+// warrior list; turns the compiled warriors into battle warriors at Start; shows the
+// battle in the core image, in the process and P-space pictures and in any number of
+// Core View windows; and holds the speed and stepping controls.
+
+#include "visualization/unit_TPixelMap_version_001.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class QTreeWidget;
+class TFormCoreView;
+class TGUIWarriorManager;
+class TPSpaceImage;
+class TPixelMapControl;
+class TProcessHistoryImage;
+class TSimulator;
+class TSimulatorCoreVisualizer;
+class TSpeedThrottle;
+class TsimulatorSettings;
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The five granularities of automatic execution, in the order of their rows.
+    enum TGranularity { g_action, g_warrior, g_process, g_cycle, g_round, g_count };
+
+    explicit TFormMain(QWidget* ParaParent = nullptr);
+    ~TFormMain() override;
+
+    TFormCoreView* ActiveFormCoreView() const;
+    void SetActiveFormCoreView(TFormCoreView* ParaView);
+
+    void RefreshWarriorListView();
+
+    void UnCheckAutomaticExecutionRadioButtons();
+    void ActivateActionThrottle() { ActivateThrottle(g_action); }
+    void ActivateWarriorThrottle() { ActivateThrottle(g_warrior); }
+    void ActivateProcessThrottle() { ActivateThrottle(g_process); }
+    void ActivateCycleThrottle() { ActivateThrottle(g_cycle); }
+    void ActivateRoundThrottle() { ActivateThrottle(g_round); }
+
+    bool Running() const { return mRunning; }
+    bool Paused() const { return mPaused; }
+    TSimulator& Simulator() { return *mSimulator; }
+    TsimulatorSettings& SimulatorSettings() { return *mSimulatorSettings; }
+    TSimulatorCoreVisualizer& CoreVisualizer() { return *mSimulatorCoreVisualizer; }
+    TGUIWarriorManager& WarriorManager() { return *mGUIWarriorManager; }
+    TSpeedThrottle& Throttle(TGranularity ParaGranularity);
+    // The Core View windows still open, in the order they were opened.
+    std::vector<TFormCoreView*> CoreViews() const;
+    int VisualizationInterval() const { return mVisualizationInterval; }
+    bool VisualizationTimerActive() const;
+
+    // The place of the audio output's controls, at the bottom of the page; empty until
+    // the audio output fills it.
+    QWidget* AudioPanel() const { return mAudioPanel; }
+
+signals:
+    // For the audio output: a battle is about to run (the audio may start) or to stop
+    // (the audio must let go of the simulator); the window is about to free the
+    // simulator; the number of listed warriors changed.
+    void BattleStarting();
+    void BattleStopping();
+    void SimulationClosing();
+    void WarriorCountChanged(int ParaCount);
+
+public slots:
+    void ButtonStartStopClick();
+    void ButtonPauseUnpauseClick();
+    void Timer1Timer();
+    void TimerVisualizationTimer();
+    void LabeledEditVisualizerRefreshRateChange();
+    void WarriorNewClick();
+    void WarriorOpenClick();
+    void WarriorDeleteClick();
+    void MenuItemCoreViewClick();
+    void EditorClose();
+    void PixelMapControlCoreMouseDown(int ParaX, int ParaY);
+    void PixelMapControlCoreMouseMove(int ParaX, int ParaY);
+    void PixelMapControlCoreMouseUp(int ParaX, int ParaY);
+    void ButtonManualCyclesClick();
+    void CheckBoxParallelExecutionClick();
+
+protected:
+    void showEvent(QShowEvent* ParaEvent) override;
+    void closeEvent(QCloseEvent* ParaEvent) override;
+
+private:
+    struct TSpeedRow {
+        QRadioButton* mRadioButton = nullptr;
+        QLineEdit* mEdit = nullptr;
+        QSlider* mTrackBar = nullptr;
+    };
+
+    void CreateMenus();
+    QWidget* CreateMainPage();
+    QWidget* CreateExecutionPanel();
+    QGroupBox* CreateManualExecutionGroup();
+    QGroupBox* CreateAutomaticExecutionGroup();
+    QGroupBox* CreateExecutionStatusGroup();
+
+    void ActivateThrottle(TGranularity ParaGranularity);
+    void TrackBarChange(TGranularity ParaGranularity);
+    void EditChange(TGranularity ParaGranularity);
+    void RadioButtonMouseUp(TGranularity ParaGranularity);
+
+    bool CheckWarriorsFit(QString& ParaReason) const;
+    void BuildBattleWarriors();
+    void SetUpVisualizer();
+    void StartBattle();
+    void StopBattle();
+    void ReportRefusal();
+    void DrawCoreViews();
+    void CaptureBattleImages();
+    void ApplySimulatorSettingsToCoreViews();
+    void UpdateMaxSounds();
+    void SetVisualizationTimerEnabled(bool ParaEnabled);
+    int SelectedWarriorIndex() const;
+    void SteerActiveCoreView(int ParaX, int ParaY);
+    void ForgetCoreView(TFormCoreView* ParaView);
+
+    bool mRunning = false;
+    bool mPaused = false;
+    bool mDrawing = false;
+    bool mChangingSpeedSettings = false;
+    bool mChangingSoundSettings = false;
+    bool mVisualizationEnabled = true;
+    bool mScrolledToAutomaticExecution = false;
+    int mVisualizationInterval = 16;
+    std::unique_ptr<TsimulatorSettings> mSimulatorSettings;
+    std::unique_ptr<TSimulatorCoreVisualizer> mSimulatorCoreVisualizer;
+    std::unique_ptr<TSimulator> mSimulator;
+    bool mMouseDown = false;
+    std::int32_t mMouseDownX = 0;
+    std::int32_t mMouseUpX = 0;
+    std::int32_t mMouseDownY = 0;
+    std::int32_t mMouseUpY = 0;
+    QPointer<TFormCoreView> mActiveFormCoreView;
+    std::vector<QPointer<TFormCoreView>> mCoreViews;
+    std::unique_ptr<TGUIWarriorManager> mGUIWarriorManager;
+
+    // What the battle pictures show, copied under the lock on each tick.
+    std::vector<std::int32_t> mProcessCounts;
+    std::vector<std::vector<std::int16_t>> mPSpaces;
+    std::int32_t mCapturedCycle = 0;
+    std::int32_t mBattleWarriorCount = 0;
+
+    QTreeWidget* mWarriorListView = nullptr;
+    TPixelMapControl* mPixelMapControlCore = nullptr;
+    TProcessHistoryImage* mImageProcesses = nullptr;
+    TPSpaceImage* mImagePSpace = nullptr;
+    QScrollArea* mScrollBox4 = nullptr;
+    QWidget* mAudioPanel = nullptr;
+    QPushButton* mButtonStartStop = nullptr;
+    QPushButton* mButtonPauseUnpause = nullptr;
+    QCheckBox* mCheckBoxParallelExecution = nullptr;
+    QLineEdit* mLabeledEditVisualizerRefreshRate = nullptr;
+    QLineEdit* mEditCustomCycles = nullptr;
+    QPlainTextEdit* mMemo3 = nullptr;
+    std::array<TSpeedRow, g_count> mSpeedRows;
+    QAction* mWarriorNew = nullptr;
+    QAction* mWarriorOpen = nullptr;
+    QAction* mWarriorDelete = nullptr;
+    QAction* mMenuItemCoreView = nullptr;
+    QMenu* mPopupMenuWarriors = nullptr;
+    QTimer* mTimer1 = nullptr;
+    QTimer* mTimerVisualization = nullptr;
+};

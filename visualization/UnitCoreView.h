@@ -1,0 +1,79 @@
+#pragma once
+
+// The Core View window: lists a stretch of core cells as Redcode text, underlines that
+// stretch in the visualizer's image in the window's own colour, and scrolls with the
+// wheel (Shift for whole pages) or by dragging. Any number can be open at once; the
+// main window owns them and redraws them on every visualization tick.
+
+#include "visualization/unit_TPixelMap_version_001.h"
+#include "visualization/unit_TSimulatorCoreViewer_version_001.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class TSimulator;
+
+class TFormCoreView : public QWidget {
+    Q_OBJECT
+
+public:
+    TFormCoreView(QWidget* ParaOwner, TSimulator* ParaSimulator);
+
+    // The range is kept inside the core: -1 becomes the last cell, CoreSize + 3 becomes 3.
+    std::int32_t CellRangeStart() const { return mSimulatorCoreViewer.CellRangeStart(); }
+    void SetCellRangeStart(std::int32_t ParaStart);
+    std::int32_t CellRangeStop() const { return mSimulatorCoreViewer.CellRangeStop(); }
+    void SetCellRangeStop(std::int32_t ParaStop);
+    std::int32_t MaxCellCount() const { return mSimulatorCoreViewer.MaxCellCount(); }
+
+    TPixel CoreVisualizerLineColor() const { return mCoreVisualizerLineColor; }
+    void SetCoreVisualizerLineColor(TPixel ParaColor) { mCoreVisualizerLineColor = ParaColor; }
+
+    const TSimulatorCoreViewer& Viewer() const { return mSimulatorCoreViewer; }
+
+    void ApplySimulatorSettings();
+
+    // The visualization tick in two halves: the first reads the simulator and marks the
+    // image and must run under the simulator's lock; the second draws the text and shows
+    // it, without the lock.
+    void DrawUnderLock();
+    void RenderAndShow();
+    // Both halves; the caller holds the simulator's lock.
+    void Draw() {
+        DrawUnderLock();
+        RenderAndShow();
+    }
+    // Takes the simulator's lock itself.
+    void DrawLocked();
+
+signals:
+    // The window became the active one, or is closing; the main window follows which
+    // Core View the clicks in the image steer.
+    void Activated(TFormCoreView* ParaView);
+    void Closing(TFormCoreView* ParaView);
+
+protected:
+    void changeEvent(QEvent* ParaEvent) override;
+    void closeEvent(QCloseEvent* ParaEvent) override;
+    void paintEvent(QPaintEvent* ParaEvent) override;
+    void resizeEvent(QResizeEvent* ParaEvent) override;
+    void wheelEvent(QWheelEvent* ParaEvent) override;
+    void mousePressEvent(QMouseEvent* ParaEvent) override;
+    void mouseMoveEvent(QMouseEvent* ParaEvent) override;
+    void mouseReleaseEvent(QMouseEvent* ParaEvent) override;
+
+private:
+    void ScrollBy(std::int32_t ParaCells);
+    void FixWidthToListing();
+
+    TSimulator* mSimulator;
+    TSimulatorCoreViewer mSimulatorCoreViewer;
+    TPixel mCoreVisualizerLineColor;
+    bool mMouseDown = false;
+    std::int32_t mOldMouseX = 0;
+    std::int32_t mOldMouseY = 0;
+    std::int32_t mMouseX = 0;
+    std::int32_t mMouseY = 0;
+    int mWheelRemainder = 0;
+};

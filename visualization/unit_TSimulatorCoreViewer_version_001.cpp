@@ -1,0 +1,193 @@
+#include "visualization/unit_TSimulatorCoreViewer_version_001.h"
+
+#include "simulation/unit_Tsimulator_version_001.h"
+#include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
+
+#include <QColor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The widest line of a standard core; it fixes the listing's width.
+const char* const MeasuringText = " 7999 DAT.AB $7999, $7999 ";
+constexpr TColor SilverColor = 0xC0C0C0;
+constexpr TColor InstructionPointerColor = 0x0000FF; // red
+constexpr TColor TextBoxColor = 0x000000;
+constexpr std::uint8_t NoWarrior = 255;
+
+// Smallest digit count d with 10^d >= ParaCoreSize, at least 1 so that an index
+// never prints as nothing.
+int DigitCountFor(std::int32_t ParaCoreSize) {
+    int digits = 0;
+    for (std::int64_t power = 1; power < ParaCoreSize; power *= 10) {
+        ++digits;
+    }
+    return std::max(digits, 1);
+}
+
+} // namespace
+
+QFont CoreViewerFont() {
+    QFont font;
+    if (QFontDatabase::families().contains(QStringLiteral("Courier New"))) {
+        font = QFont(QStringLiteral("Courier New"));
+    } else {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+    font.setPointSize(8);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+QColor ColorFromTColor(TColor ParaColor) {
+    return QColor(static_cast<int>(ParaColor & 0xFFu), static_cast<int>((ParaColor >> 8) & 0xFFu),
+                  static_cast<int>((ParaColor >> 16) & 0xFFu));
+}
+
+TSimulatorCoreViewer::TSimulatorCoreViewer() : mFont(CoreViewerFont()) {
+    Measure();
+}
+
+void TSimulatorCoreViewer::SetCoreSize(std::int32_t ParaCoreSize) {
+    if (ParaCoreSize < 0) {
+        return;
+    }
+    mCoreSize = ParaCoreSize;
+    mDigitCount = DigitCountFor(ParaCoreSize);
+    mCellIndexPrecisionSpecifierString = QStringLiteral("%.%1d").arg(mDigitCount);
+    Measure();
+}
+
+void TSimulatorCoreViewer::SetDisplayWidth(std::int32_t ParaWidth) {
+    mDisplayWidth = std::max(ParaWidth, 0);
+    mBitmap = QImage(mDisplayWidth, mDisplayHeight, QImage::Format_RGB32);
+}
+
+void TSimulatorCoreViewer::SetDisplayHeight(std::int32_t ParaHeight) {
+    mDisplayHeight = std::max(ParaHeight, 0);
+    mBitmap = QImage(mDisplayWidth, mDisplayHeight, QImage::Format_RGB32);
+}
+
+std::int32_t TSimulatorCoreViewer::MaxCellCount() const {
+    const std::int32_t lineHeight = mCellSpacingHeight + mCellHeight;
+    if (lineHeight <= 0) {
+        return 0;
+    }
+    return std::max<std::int32_t>((mDisplayHeight - mCellSpacingHeight) / lineHeight, 0);
+}
+
+void TSimulatorCoreViewer::Measure() {
+    const QFontMetrics metrics(mFont);
+    mCellWidth = metrics.horizontalAdvance(QString::fromLatin1(MeasuringText));
+    mCellHeight = metrics.height();
+    mFontAscent = metrics.ascent();
+}
+
+// Lines that fit, counting a partly visible last line.
+std::int32_t TSimulatorCoreViewer::LineCapacity() const {
+    const std::int32_t lineHeight = mCellHeight + mCellSpacingHeight;
+    if (lineHeight <= 0) {
+        return 0;
+    }
+    const std::int32_t room = mDisplayHeight - mCellSpacingHeight;
+    if (room <= 0) {
+        return 0;
+    }
+    return room / lineHeight + (room % lineHeight > 0 ? 1 : 0);
+}
+
+TColor TSimulatorCoreViewer::CellColor(std::int32_t ParaCellIndex) const {
+    TColor color = SilverColor;
+    const TSimulatorCoreVisualizer* visualizer = mSimulator->CoreVisualizer();
+    if (visualizer == nullptr || visualizer->WarriorCount() < 1) {
+        return color;
+    }
+    const std::int32_t warriorCount = visualizer->WarriorCount();
+    const std::uint8_t owner = visualizer->CellWarriorIndex(ParaCellIndex);
+    if (owner != NoWarrior && owner < warriorCount) {
+        color = visualizer->WarriorColor(owner);
+    }
+    for (std::int32_t warrior = 0; warrior < warriorCount; ++warrior) {
+        if (visualizer->WarriorInstructionPointer(warrior) == ParaCellIndex) {
+            return InstructionPointerColor;
+        }
+    }
+    return color;
+}
+
+void TSimulatorCoreViewer::Capture() {
+    mLines.clear();
+    if (mCoreSize <= 0 || mSimulator == nullptr) {
+        return;
+    }
+    if (mCellRangeStart < 0 || mCellRangeStart >= mCoreSize || mCellRangeStop < 0 ||
+        mCellRangeStop >= mCoreSize) {
+        return;
+    }
+    const std::int32_t rangeLength = mCellRangeStop >= mCellRangeStart
+                                         ? mCellRangeStop - mCellRangeStart + 1
+                                         : mCoreSize - mCellRangeStart + mCellRangeStop + 1;
+    const std::int32_t lineCount = std::min(rangeLength, LineCapacity());
+    std::int32_t cell = mCellRangeStart;
+    for (std::int32_t line = 0; line < lineCount; ++line) {
+        mLines.push_back({cell, mSimulator->GetCoreInstruction(cell), CellColor(cell)});
+        cell = cell + 1 == mCoreSize ? 0 : cell + 1;
+    }
+}
+
+void TSimulatorCoreViewer::Render() {
+    if (mCoreSize <= 0 || mBitmap.isNull()) {
+        return;
+    }
+    mBitmap.fill(ColorFromTColor(mBackgroundColor));
+    if (mLines.empty()) {
+        return;
+    }
+    QPainter painter(&mBitmap);
+    painter.setFont(mFont);
+    for (std::size_t line = 0; line < mLines.size(); ++line) {
+        const std::int32_t y = mCellSpacingHeight +
+                               static_cast<std::int32_t>(line) * (mCellHeight + mCellSpacingHeight);
+        DrawCell(painter, mCellSpacingWidth, y, mLines[line].mInstruction, mLines[line].mCellIndex,
+                 mLines[line].mColor);
+    }
+}
+
+QString TSimulatorCoreViewer::FormatNumber(int ParaValue) const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*d", mDigitCount, ParaValue);
+    return QString::fromLatin1(text);
+}
+
+QString TSimulatorCoreViewer::CellText(std::int32_t ParaCellIndex,
+                                       const Tinstruction& ParaInstruction) const {
+    QString text;
+    text.reserve(32);
+    text += QLatin1Char(' ') + FormatNumber(ParaCellIndex) + QLatin1Char(' ');
+    text += QLatin1String(InstructionCodeText(ParaInstruction.Code()));
+    text += QLatin1String(InstructionModifierText(ParaInstruction.Modifier()));
+    text += QLatin1Char(' ');
+    text += QLatin1String(InstructionAddressingText(ParaInstruction.AddressingA()));
+    text += FormatNumber(ParaInstruction.mValueA) + QLatin1String(", ");
+    text += QLatin1String(InstructionAddressingText(ParaInstruction.AddressingB()));
+    text += FormatNumber(ParaInstruction.mValueB) + QLatin1Char(' ');
+    return text;
+}
+
+void TSimulatorCoreViewer::DrawCell(QPainter& ParaPainter, std::int32_t ParaX, std::int32_t ParaY,
+                                    const Tinstruction& ParaInstruction, std::int32_t ParaCellIndex,
+                                    TColor ParaColor) {
+    // The parts follow one another on one row in one colour and the font is monospaced,
+    // so the line is drawn as one text on one black box.
+    const QString text = CellText(ParaCellIndex, ParaInstruction);
+    const int width = ParaPainter.fontMetrics().horizontalAdvance(text);
+    ParaPainter.fillRect(ParaX, ParaY, width, mCellHeight, ColorFromTColor(TextBoxColor));
+    ParaPainter.setPen(ColorFromTColor(ParaColor));
+    ParaPainter.drawText(ParaX, ParaY + mFontAscent, text);
+}
