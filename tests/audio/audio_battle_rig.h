@@ -11,9 +11,11 @@
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 namespace audio_test {
 
@@ -45,6 +47,8 @@ struct TAudioBattleRig {
         }
         mSimulator->CycleThrottle().SetSpeed(ParaCyclesPerSecond);
         mSimulator->CycleThrottle().SetEnabled(ParaMetered);
+        // Short sleeps in the gates, so that a held battle stops quickly.
+        mSimulator->CycleThrottle().SetMaximumWaitingTime(0.05);
         mSimulator->SetCoreVisualizer(&mVisualizer);
         mVisualizer.SetCoreSize(mSettings.CoreSize());
         mVisualizer.SetWarriorCount(2);
@@ -75,9 +79,27 @@ struct TAudioBattleRig {
         warrior.SetInstructionStart(0);
     }
 
-    void RunToEnd() {
+    // Steps ParaCycles cycles by hand (the rig must meter at 0 cycles per
+    // second), then holds the battle there, its state intact, and sets the
+    // cycle rate the audio output reads to ParaCyclesPerSecond. True when
+    // exactly ParaCycles cycles ran.
+    bool StepCyclesThenHold(std::int32_t ParaCycles, double ParaCyclesPerSecond) {
+        TSpeedThrottle& throttle = mSimulator->CycleThrottle();
         mSimulator->Start();
-        mSimulator->WaitForDone();
+        // The round's start empties the throttle; a quantity written before
+        // that is lost and written again.
+        for (int attempt = 0; attempt < 50 && mSimulator->Cycle() == 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 50 : 200));
+            if (mSimulator->Cycle() == 0) {
+                throttle.SetQuantity(ParaCycles);
+            }
+        }
+        for (int wait = 0; wait < 500 && mSimulator->Cycle() < ParaCycles; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        throttle.SetPaused(true);
+        throttle.SetSpeed(ParaCyclesPerSecond);
+        return mSimulator->Cycle() == ParaCycles;
     }
 };
 

@@ -12,9 +12,12 @@
 #include "audio/unit_TAudioHost_version_001.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -61,6 +64,20 @@ inline int NullSinkDriverIndex(const TAudioHost& ParaHost) {
         }
     }
     return -1;
+}
+
+// Waits until the server takes buffers from the host in a steady stream. A
+// null sink that has been idle wakes only at the end of its long idle block,
+// so a new stream's first buffers can wait there for a second or two.
+inline bool WaitUntilStreaming(const TAudioHost& ParaHost) {
+    const std::uint64_t start = ParaHost.BuffersPlayed();
+    for (int wait = 0; wait < 500; ++wait) {
+        if (ParaHost.BuffersPlayed() >= start + 40) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // The levels a battle's sound steps through on one channel: each simulated

@@ -123,12 +123,10 @@ TEST_F(AudioPanel, NoStoredPositionLeavesTheWindowWhereItIs) {
 // With no sound server at all the controls that need a device are disabled
 // and a battle runs silently, with nothing shown.
 TEST_F(AudioPanel, WithoutADeviceTheControlsAreDisabled) {
-    if (std::getenv("QUORVANE_TEST_AUDIO_SERVER") != nullptr) {
-        GTEST_SKIP() << "a test audio server is running";
-    }
     TAudioPanel panel(nullptr, SettingsPath());
     if (!panel.Host().DriverList().empty()) {
-        GTEST_SKIP() << "this machine has sound hardware of its own";
+        GTEST_SKIP() << "a sound device is there (audio_panel_without_server runs this "
+                        "with the server out of reach)";
     }
     EXPECT_FALSE(Child<QComboBox>(panel, "DriverCombo")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(panel, "Bt_CP")->isEnabled());

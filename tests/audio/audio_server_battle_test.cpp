@@ -52,6 +52,7 @@ protected:
             ParaHost.SetVolume(ParaVolume);
             ParaHost.SetActive(true);
             EXPECT_TRUE(ParaHost.Active()) << ParaHost.LastError();
+            EXPECT_TRUE(WaitUntilStreaming(ParaHost));
             rig.mSimulator->Start();
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             ParaHost.SetActive(false);

@@ -15,20 +15,18 @@ constexpr std::size_t BufferFrames = 256;
 constexpr std::size_t Buffers = 24;
 constexpr std::size_t Channels = 2;
 
-// Two rigs play the same finished battle: one is read sample by sample with
-// GetAudioSample, the other through the buffer filler at the same rate. The
-// filler must hand on exactly those samples, scaled and clipped, and leave
-// the cursor where the direct reads left it.
+// Two rigs hold the same battle after the same number of cycles: one is read
+// sample by sample with GetAudioSample, the other through the buffer filler
+// at the same rate. The filler must hand on exactly those samples, scaled and
+// clipped, and leave the cursor where the direct reads left it.
 class AudioSimulatorSource : public testing::TestWithParam<double> {};
 
 TEST_P(AudioSimulatorSource, FillerPlaysWhatGetAudioSampleReturns) {
     const double cyclesPerSecond = GetParam();
-    TAudioBattleRig direct(cyclesPerSecond, false, 3000);
-    TAudioBattleRig filled(cyclesPerSecond, false, 3000);
-    direct.RunToEnd();
-    filled.RunToEnd();
-    ASSERT_EQ(direct.mSimulator->Cycle(), filled.mSimulator->Cycle());
-    ASSERT_GT(direct.mSimulator->Cycle(), 0);
+    TAudioBattleRig direct(0.0, true, 3000);
+    TAudioBattleRig filled(0.0, true, 3000);
+    ASSERT_TRUE(direct.StepCyclesThenHold(40, cyclesPerSecond));
+    ASSERT_TRUE(filled.StepCyclesThenHold(40, cyclesPerSecond));
 
     const double samplesPerCycle = 44100.0 / cyclesPerSecond;
     std::vector<double> expected;
@@ -64,8 +62,8 @@ TEST_P(AudioSimulatorSource, FillerPlaysWhatGetAudioSampleReturns) {
 INSTANTIATE_TEST_SUITE_P(Rates, AudioSimulatorSource, testing::Values(25.0, 1000.0, 88200.0));
 
 TEST(AudioSimulatorSourceStepping, ManualSteppingIsSilentAndLeavesTheCursor) {
-    TAudioBattleRig rig(0.0, false, 3000);
-    rig.RunToEnd();
+    TAudioBattleRig rig(0.0, true, 3000);
+    ASSERT_TRUE(rig.StepCyclesThenHold(40, 0.0));
     TSimulatorAudioSource source(*rig.mSimulator);
     TAudioBufferFiller filler;
     std::vector<float> buffer(BufferFrames * Channels, 1.0F);
