@@ -1,0 +1,800 @@
+// The executor: one step of one process of one warrior (TSimulator::ExecuteInstruction).
+//
+// A step is fetch, then three actions (addressing A, addressing B, the operation),
+// each behind the action throttle's gate. The operation is one switch on the 10-bit
+// opcode-and-modifier key; every case is a small template instance, and the twenty
+// extended modifiers share the field helpers below (one helper per field letter)
+// instead of copies of the arithmetic.
+
+#include "simulation/unit_Tsimulator_version_001.h"
+
+#include "core/unit_TsimulatorWarpAroundFunctions_version_001.h"
+
+#include <array>
+#include <cstdint>
+
+// The step runs a few hundred million times a second; its helpers are tiny and
+// must not cost a call each.
+#define QUORVANE_INLINE [[gnu::always_inline]] inline
+
+namespace {
+
+// ------------------------------------------------------------------ fields
+
+// The six fields of a cell, by the letters the modifiers use.
+enum TField : int { f_a, f_b, f_c, f_m, f_y, f_z };
+
+template <TField F> constexpr bool IsNumberField = F == f_a || F == f_b;
+
+template <TField F> QUORVANE_INLINE int GetField(const Tinstruction& ParaCell) {
+    if constexpr (F == f_a)
+        return ParaCell.mValueA;
+    else if constexpr (F == f_b)
+        return ParaCell.mValueB;
+    else if constexpr (F == f_c)
+        return ParaCell.mCompressed >> 11;
+    else if constexpr (F == f_m)
+        return (ParaCell.mCompressed >> 6) & 31;
+    else if constexpr (F == f_y)
+        return (ParaCell.mCompressed >> 3) & 7;
+    else
+        return ParaCell.mCompressed & 7;
+}
+
+// Stores a value that is already inside the field's domain.
+template <TField F> QUORVANE_INLINE void PutField(Tinstruction& ParaCell, int ParaValue) {
+    const auto value = static_cast<unsigned>(ParaValue);
+    if constexpr (F == f_a)
+        ParaCell.mValueA = static_cast<std::int16_t>(ParaValue);
+    else if constexpr (F == f_b)
+        ParaCell.mValueB = static_cast<std::int16_t>(ParaValue);
+    else if constexpr (F == f_c)
+        ParaCell.mCompressed = static_cast<std::uint16_t>(
+            (ParaCell.mCompressed & InstructionCodeClearMask) | (value << 11));
+    else if constexpr (F == f_m)
+        ParaCell.mCompressed = static_cast<std::uint16_t>(
+            (ParaCell.mCompressed & InstructionModifierClearMask) | (value << 6));
+    else if constexpr (F == f_y)
+        ParaCell.mCompressed = static_cast<std::uint16_t>(
+            (ParaCell.mCompressed & InstructionAddressingAClearMask) | (value << 3));
+    else
+        ParaCell.mCompressed = static_cast<std::uint16_t>(
+            (ParaCell.mCompressed & InstructionAddressingBClearMask) | value);
+}
+
+// Any integer reduced into the field's domain.
+template <TField F> QUORVANE_INLINE int ReduceInto(int ParaValue, int ParaCoreSize) {
+    if constexpr (IsNumberField<F>)
+        return WarpAroundModulus(ParaValue, ParaCoreSize);
+    else if constexpr (F == f_c)
+        return WarpAroundCode(ParaValue);
+    else if constexpr (F == f_m)
+        return WarpAroundModifier(ParaValue);
+    else
+        return WarpAroundAddressing(ParaValue);
+}
+
+// ------------------------------------------------------------------ modifiers
+
+// A modifier as one or two (source field of the A register, target field on the B
+// side) pairs. .I is listed as .F; the opcodes that treat it otherwise say so.
+struct TFieldPairs {
+    int mCount;
+    TField mSource1, mTarget1, mSource2, mTarget2;
+};
+
+constexpr TFieldPairs PairsOf(int ParaModifier) {
+    constexpr TFieldPairs table[InstructionModifierTotal] = {
+        {1, f_a, f_a, f_a, f_a}, {1, f_b, f_b, f_b, f_b}, {1, f_a, f_b, f_a, f_b}, // A B AB
+        {1, f_b, f_a, f_b, f_a}, {2, f_a, f_a, f_b, f_b}, {2, f_a, f_b, f_b, f_a}, // BA F X
+        {2, f_a, f_a, f_b, f_b},                                                   // I
+        {1, f_c, f_c, f_c, f_c}, {1, f_c, f_a, f_c, f_a}, {1, f_c, f_b, f_c, f_b}, // C CA CB
+        {1, f_a, f_c, f_a, f_c}, {1, f_b, f_c, f_b, f_c},                          // AC BC
+        {1, f_m, f_m, f_m, f_m}, {1, f_m, f_a, f_m, f_a}, {1, f_m, f_b, f_m, f_b}, // M MA MB
+        {1, f_a, f_m, f_a, f_m}, {1, f_b, f_m, f_b, f_m},                          // AM BM
+        {1, f_y, f_y, f_y, f_y}, {1, f_y, f_a, f_y, f_a}, {1, f_y, f_b, f_y, f_b}, // Y YA YB
+        {1, f_a, f_y, f_a, f_y}, {1, f_b, f_y, f_b, f_y},                          // AY BY
+        {1, f_z, f_z, f_z, f_z}, {1, f_z, f_a, f_z, f_a}, {1, f_z, f_b, f_z, f_b}, // Z ZA ZB
+        {1, f_a, f_z, f_a, f_z}, {1, f_b, f_z, f_b, f_z},                          // AZ BZ
+    };
+    return table[ParaModifier];
+}
+
+constexpr bool IsStandardModifier(int ParaModifier) {
+    return ParaModifier <= im_i;
+}
+
+// LDP and STP move one field; .F, .X and .I act as .B for them.
+constexpr int SingleFieldModifier(int ParaModifier) {
+    return (ParaModifier == im_f || ParaModifier == im_x || ParaModifier == im_i) ? int{im_b}
+                                                                                  : ParaModifier;
+}
+
+// ------------------------------------------------------------------ one operation
+
+// Where a process goes on after its instruction: nowhere (it dies), PC + 1,
+// PC + 2, the A pointer, or PC + 1 and then the A pointer.
+enum TContinuation { ct_die, ct_continue, ct_skip, ct_jump, ct_split };
+
+// What operand evaluation hands the operation, and where the operation writes.
+struct TOperationStep {
+    Tinstruction* mCore;
+    int mCoreSize;
+    // sample(v) for every v a rule can pass (0..2 * CoreSize - 1), worked out once
+    // per core size with the exact formula: a division per step is too slow.
+    const double* mSampleOfValue;
+    std::int16_t* mPSpace;
+    int mPSpaceSize;
+    double* mSample;
+    int mPC;
+    int mX;          // A pointer
+    int mW;          // B pointer
+    Tinstruction mA; // A register
+    Tinstruction mB; // B register
+    TContinuation mContinuation = ct_die;
+
+    [[gnu::always_inline]] Tinstruction& Target() const { return mCore[mW]; }
+
+    [[gnu::always_inline]] double Sample(int ParaValue) const { return mSampleOfValue[ParaValue]; }
+    [[gnu::always_inline]] void SetSample(double ParaValue) const { *mSample = ParaValue; }
+
+    [[gnu::always_inline]] int Next() const { return WarpAroundIncrement(mPC, mCoreSize); }
+    // PC + 2, reduced by CoreSize (twice only in a one-cell core).
+    [[gnu::always_inline]] int AfterNext() const {
+        int address = mPC + 2;
+        if (address >= mCoreSize)
+            address -= mCoreSize;
+        if (address >= mCoreSize)
+            address -= mCoreSize;
+        return address;
+    }
+    // The operations only name their continuation; the step queues it once after
+    // the dispatch, so the queue code is not repeated in every case.
+    [[gnu::always_inline]] void Continue() { mContinuation = ct_continue; }
+    [[gnu::always_inline]] void Skip() { mContinuation = ct_skip; }
+    [[gnu::always_inline]] void Jump() { mContinuation = ct_jump; }
+    [[gnu::always_inline]] void Split() { mContinuation = ct_split; }
+};
+
+// The sample of MOV.I, ((opcode + 1) / 18 - 0.5) * 2, for every 5-bit opcode.
+const std::array<double, 32> SampleOfCode = [] {
+    std::array<double, 32> samples{};
+    for (std::size_t code = 0; code < samples.size(); ++code)
+        samples[code] = ((static_cast<double>(code) + 1.0) / 18.0 - 0.5) * 2.0;
+    return samples;
+}();
+
+template <int Modifier>
+QUORVANE_INLINE void StandardArithmeticSample(const TOperationStep& ParaStep) {
+    const Tinstruction& target = ParaStep.Target();
+    if constexpr (Modifier == im_a || Modifier == im_ba)
+        ParaStep.SetSample(ParaStep.Sample(target.mValueA));
+    else if constexpr (Modifier == im_b || Modifier == im_ab)
+        ParaStep.SetSample(ParaStep.Sample(target.mValueB));
+    else if constexpr (Modifier == im_f || Modifier == im_i)
+        ParaStep.SetSample(ParaStep.Sample(target.mValueA & target.mValueB));
+    else if constexpr (Modifier == im_x)
+        ParaStep.SetSample(ParaStep.Sample(target.mValueA ^ target.mValueB));
+}
+
+// MOV of one pair: the target field takes the source field, reduced into its domain.
+template <TField S, TField D> QUORVANE_INLINE void MoveField(TOperationStep& ParaStep) {
+    const int value = GetField<S>(ParaStep.mA);
+    if constexpr (IsNumberField<S> && IsNumberField<D>)
+        PutField<D>(ParaStep.Target(), value);
+    else
+        PutField<D>(ParaStep.Target(), ReduceInto<D>(value, ParaStep.mCoreSize));
+}
+
+template <int Modifier> QUORVANE_INLINE void Mov(TOperationStep& ParaStep) {
+    if constexpr (Modifier == im_i) {
+        ParaStep.Target() = ParaStep.mA;
+        ParaStep.SetSample(SampleOfCode[ParaStep.Target().mCompressed >> 11]);
+    } else {
+        constexpr TFieldPairs pairs = PairsOf(Modifier);
+        MoveField<pairs.mSource1, pairs.mTarget1>(ParaStep);
+        if constexpr (pairs.mCount == 2)
+            MoveField<pairs.mSource2, pairs.mTarget2>(ParaStep);
+        StandardArithmeticSample<Modifier>(ParaStep);
+    }
+    ParaStep.Continue();
+}
+
+enum TArithmetic { ar_add, ar_sub, ar_mul };
+
+// ADD, SUB or MUL of one pair; the B register supplies the target's old value.
+template <TArithmetic Operation, TField S, TField D>
+QUORVANE_INLINE void ArithmeticField(TOperationStep& ParaStep) {
+    const int source = GetField<S>(ParaStep.mA);
+    const int target = GetField<D>(ParaStep.mB);
+    const int coreSize = ParaStep.mCoreSize;
+    int result;
+    if constexpr (Operation == ar_add) {
+        if constexpr (IsNumberField<S> && IsNumberField<D>)
+            result = WarpAroundSum(target, source, coreSize);
+        else
+            result = ReduceInto<D>(target + source, coreSize);
+    } else if constexpr (Operation == ar_sub) {
+        if constexpr (IsNumberField<S> && IsNumberField<D>)
+            result = WarpAroundDifference(target, source, coreSize);
+        else
+            result = ReduceInto<D>(target - source, coreSize);
+    } else {
+        result = ReduceInto<D>(source * target, coreSize);
+    }
+    PutField<D>(ParaStep.Target(), result);
+}
+
+template <TArithmetic Operation, int Modifier>
+QUORVANE_INLINE void Arithmetic(TOperationStep& ParaStep) {
+    constexpr TFieldPairs pairs = PairsOf(Modifier);
+    ArithmeticField<Operation, pairs.mSource1, pairs.mTarget1>(ParaStep);
+    if constexpr (pairs.mCount == 2)
+        ArithmeticField<Operation, pairs.mSource2, pairs.mTarget2>(ParaStep);
+    StandardArithmeticSample<Modifier>(ParaStep);
+    ParaStep.Continue();
+}
+
+// DIV or MOD of one pair; false (nothing written) when the divisor is 0.
+template <bool Remainder, TField S, TField D>
+QUORVANE_INLINE bool DivideField(TOperationStep& ParaStep) {
+    const int divisor = GetField<S>(ParaStep.mA);
+    if (divisor == 0)
+        return false;
+    const int dividend = GetField<D>(ParaStep.mB);
+    const int result =
+        Remainder ? WarpAroundRemainder(dividend, divisor) : WarpAroundQuotient(dividend, divisor);
+    PutField<D>(ParaStep.Target(), ReduceInto<D>(result, ParaStep.mCoreSize));
+    return true;
+}
+
+template <bool Remainder, int Modifier> QUORVANE_INLINE void Divide(TOperationStep& ParaStep) {
+    constexpr TFieldPairs pairs = PairsOf(Modifier);
+    const bool first = DivideField<Remainder, pairs.mSource1, pairs.mTarget1>(ParaStep);
+    bool second = true;
+    if constexpr (pairs.mCount == 2)
+        second = DivideField<Remainder, pairs.mSource2, pairs.mTarget2>(ParaStep);
+    const Tinstruction& target = ParaStep.Target();
+    if constexpr (pairs.mCount == 1 && IsStandardModifier(Modifier)) {
+        ParaStep.SetSample(first ? ParaStep.Sample(GetField<pairs.mTarget1>(target)) : 0.0);
+    } else if constexpr (pairs.mCount == 2) {
+        const bool crosswise = Modifier == im_x;
+        const int both =
+            crosswise ? (target.mValueA ^ target.mValueB) : (target.mValueA & target.mValueB);
+        double sample = 0.0;
+        if (first && second)
+            sample = ParaStep.Sample(both);
+        else if (!(Remainder && crosswise)) // MOD.X sounds only when both pairs ran
+            sample = first    ? ParaStep.Sample(GetField<pairs.mTarget1>(target))
+                     : second ? ParaStep.Sample(GetField<pairs.mTarget2>(target))
+                              : 0.0;
+        ParaStep.SetSample(sample);
+    }
+    if (first && second)
+        ParaStep.Continue();
+}
+
+// The fields JMZ, JMN and DJN test: the modifier's target letter, or both
+// numbers for .F, .X and .I.
+template <int Modifier>
+constexpr bool TestsBothNumbers = Modifier == im_f || Modifier == im_x || Modifier == im_i;
+template <int Modifier> constexpr TField TestedField = PairsOf(Modifier).mTarget1;
+template <int Modifier>
+constexpr bool TestsNumbers = TestsBothNumbers<Modifier> || IsNumberField<TestedField<Modifier>>;
+
+template <bool JumpIfZero, int Modifier> QUORVANE_INLINE void JumpIf(TOperationStep& ParaStep) {
+    bool jump;
+    if constexpr (TestsBothNumbers<Modifier>) {
+        const bool bothZero = ParaStep.mB.mValueA == 0 && ParaStep.mB.mValueB == 0;
+        jump = JumpIfZero ? bothZero : !bothZero;
+    } else {
+        const bool zero = GetField<TestedField<Modifier>>(ParaStep.mB) == 0;
+        jump = JumpIfZero ? zero : !zero;
+    }
+    if constexpr (TestsNumbers<Modifier>)
+        ParaStep.SetSample(jump ? ParaStep.Sample(ParaStep.mX) : 0.0);
+    if (jump)
+        ParaStep.Jump();
+    else
+        ParaStep.Continue();
+}
+
+// The field decremented with its domain's wrap (0 becomes the largest value).
+template <TField F>
+QUORVANE_INLINE int Decremented(const Tinstruction& ParaCell, int ParaCoreSize) {
+    const int value = GetField<F>(ParaCell);
+    if constexpr (IsNumberField<F>)
+        return WarpAroundDecrement(value, ParaCoreSize);
+    else
+        return ReduceInto<F>(value - 1, ParaCoreSize);
+}
+
+template <TField F>
+QUORVANE_INLINE void DecrementInPlace(Tinstruction& ParaCell, int ParaCoreSize) {
+    PutField<F>(ParaCell, Decremented<F>(ParaCell, ParaCoreSize));
+}
+
+template <int Modifier> QUORVANE_INLINE void Djn(TOperationStep& ParaStep) {
+    Tinstruction& target = ParaStep.Target();
+    const int coreSize = ParaStep.mCoreSize;
+    bool jump;
+    if constexpr (TestsBothNumbers<Modifier>) {
+        DecrementInPlace<f_a>(target, coreSize);
+        DecrementInPlace<f_b>(target, coreSize);
+        ParaStep.SetSample(ParaStep.Sample(target.mValueA & target.mValueB));
+        jump = Decremented<f_a>(ParaStep.mB, coreSize) != 0 ||
+               Decremented<f_b>(ParaStep.mB, coreSize) != 0;
+    } else {
+        constexpr TField field = TestedField<Modifier>;
+        DecrementInPlace<field>(target, coreSize);
+        if constexpr (IsNumberField<field>)
+            ParaStep.SetSample(ParaStep.Sample(GetField<field>(target)));
+        jump = Decremented<field>(ParaStep.mB, coreSize) != 0;
+    }
+    if (jump) {
+        if constexpr (TestsNumbers<Modifier>)
+            ParaStep.SetSample(ParaStep.Sample(ParaStep.mX));
+        ParaStep.Jump();
+    } else {
+        ParaStep.Continue();
+    }
+}
+
+QUORVANE_INLINE void Spl(TOperationStep& ParaStep) {
+    ParaStep.SetSample(ParaStep.Sample(ParaStep.mX | ParaStep.Next()));
+    ParaStep.Split();
+}
+
+enum TComparison { cmp_slt, cmp_seq, cmp_sne };
+
+template <TComparison Comparison, TField S, TField D>
+QUORVANE_INLINE bool ComparePair(const TOperationStep& ParaStep) {
+    const int source = GetField<S>(ParaStep.mA);
+    const int target = GetField<D>(ParaStep.mB);
+    return Comparison == cmp_slt ? source < target : source == target;
+}
+
+template <TComparison Comparison, int Modifier>
+QUORVANE_INLINE void Compare(TOperationStep& ParaStep) {
+    bool condition;
+    if constexpr (Comparison != cmp_slt && Modifier == im_i) {
+        condition = ParaStep.mA == ParaStep.mB;
+    } else {
+        constexpr TFieldPairs pairs = PairsOf(Modifier);
+        condition = ComparePair<Comparison, pairs.mSource1, pairs.mTarget1>(ParaStep);
+        if constexpr (pairs.mCount == 2)
+            condition =
+                condition && ComparePair<Comparison, pairs.mSource2, pairs.mTarget2>(ParaStep);
+    }
+    if constexpr (Comparison == cmp_sne)
+        condition = !condition;
+    if constexpr (IsStandardModifier(Modifier))
+        ParaStep.SetSample(condition ? ParaStep.Sample(ParaStep.AfterNext()) : 0.0);
+    if (condition)
+        ParaStep.Skip();
+    else
+        ParaStep.Continue();
+}
+
+template <int Modifier> QUORVANE_INLINE void Ldp(TOperationStep& ParaStep) {
+    constexpr TFieldPairs pairs = PairsOf(SingleFieldModifier(Modifier));
+    const int index =
+        WarpAroundModulus(GetField<pairs.mSource1>(ParaStep.mA), ParaStep.mPSpaceSize);
+    // A stored value is always a number of this core or a code, so the reduction
+    // changes nothing in practice; it keeps the core's numbers in range even for
+    // a core smaller than the largest code.
+    const int value = ReduceInto<pairs.mTarget1>(ParaStep.mPSpace[index], ParaStep.mCoreSize);
+    PutField<pairs.mTarget1>(ParaStep.Target(), value);
+    if constexpr (IsStandardModifier(Modifier))
+        ParaStep.SetSample(ParaStep.Sample(GetField<pairs.mTarget1>(ParaStep.Target())));
+    ParaStep.Continue();
+}
+
+template <int Modifier> QUORVANE_INLINE void Stp(TOperationStep& ParaStep) {
+    constexpr TFieldPairs pairs = PairsOf(SingleFieldModifier(Modifier));
+    const int value = GetField<pairs.mSource1>(ParaStep.mA);
+    const int index =
+        WarpAroundModulus(GetField<pairs.mTarget1>(ParaStep.mB), ParaStep.mPSpaceSize);
+    ParaStep.mPSpace[index] = static_cast<std::int16_t>(value);
+    if constexpr (IsStandardModifier(Modifier))
+        ParaStep.SetSample(ParaStep.Sample(value));
+    ParaStep.Continue();
+}
+
+template <int Code, int Modifier> QUORVANE_INLINE void Perform(TOperationStep& ParaStep) {
+    if constexpr (Code == ic_dat) {
+        ParaStep.SetSample(0.0);
+    } else if constexpr (Code == ic_mov) {
+        Mov<Modifier>(ParaStep);
+    } else if constexpr (Code == ic_add) {
+        Arithmetic<ar_add, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_sub) {
+        Arithmetic<ar_sub, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_mul) {
+        Arithmetic<ar_mul, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_div) {
+        Divide<false, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_mod) {
+        Divide<true, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_jmp) {
+        ParaStep.SetSample(ParaStep.Sample(ParaStep.mX));
+        ParaStep.Jump();
+    } else if constexpr (Code == ic_jmz) {
+        JumpIf<true, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_jmn) {
+        JumpIf<false, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_djn) {
+        Djn<Modifier>(ParaStep);
+    } else if constexpr (Code == ic_spl) {
+        Spl(ParaStep);
+    } else if constexpr (Code == ic_slt) {
+        Compare<cmp_slt, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_seq) {
+        Compare<cmp_seq, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_sne) {
+        Compare<cmp_sne, Modifier>(ParaStep);
+    } else if constexpr (Code == ic_nop) {
+        ParaStep.SetSample(0.0);
+        ParaStep.Continue();
+    } else if constexpr (Code == ic_ldp) {
+        Ldp<Modifier>(ParaStep);
+    } else {
+        Stp<Modifier>(ParaStep);
+    }
+}
+
+// One switch over the 10-bit key (opcode << 5 | modifier); keys with an opcode of
+// 18..31 or a modifier of 27..31 are no-operations that continue without a sample.
+#define QUORVANE_CASE(code, modifier)                                                              \
+    case (code)*32 + (modifier):                                                                   \
+        Perform<code, modifier>(ParaStep);                                                         \
+        return;
+#define QUORVANE_OPCODE_CASES(code)                                                                \
+    QUORVANE_CASE(code, 0)                                                                         \
+    QUORVANE_CASE(code, 1)                                                                         \
+    QUORVANE_CASE(code, 2)                                                                         \
+    QUORVANE_CASE(code, 3)                                                                         \
+    QUORVANE_CASE(code, 4)                                                                         \
+    QUORVANE_CASE(code, 5)                                                                         \
+    QUORVANE_CASE(code, 6)                                                                         \
+    QUORVANE_CASE(code, 7)                                                                         \
+    QUORVANE_CASE(code, 8)                                                                         \
+    QUORVANE_CASE(code, 9)                                                                         \
+    QUORVANE_CASE(code, 10)                                                                        \
+    QUORVANE_CASE(code, 11)                                                                        \
+    QUORVANE_CASE(code, 12)                                                                        \
+    QUORVANE_CASE(code, 13)                                                                        \
+    QUORVANE_CASE(code, 14)                                                                        \
+    QUORVANE_CASE(code, 15)                                                                        \
+    QUORVANE_CASE(code, 16)                                                                        \
+    QUORVANE_CASE(code, 17)                                                                        \
+    QUORVANE_CASE(code, 18)                                                                        \
+    QUORVANE_CASE(code, 19)                                                                        \
+    QUORVANE_CASE(code, 20)                                                                        \
+    QUORVANE_CASE(code, 21)                                                                        \
+    QUORVANE_CASE(code, 22)                                                                        \
+    QUORVANE_CASE(code, 23)                                                                        \
+    QUORVANE_CASE(code, 24)                                                                        \
+    QUORVANE_CASE(code, 25)                                                                        \
+    QUORVANE_CASE(code, 26)
+
+QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep) {
+    switch (ParaKey) {
+        QUORVANE_OPCODE_CASES(0)
+        QUORVANE_OPCODE_CASES(1)
+        QUORVANE_OPCODE_CASES(2)
+        QUORVANE_OPCODE_CASES(3)
+        QUORVANE_OPCODE_CASES(4)
+        QUORVANE_OPCODE_CASES(5)
+        QUORVANE_OPCODE_CASES(6)
+        QUORVANE_OPCODE_CASES(7)
+        QUORVANE_OPCODE_CASES(8)
+        QUORVANE_OPCODE_CASES(9)
+        QUORVANE_OPCODE_CASES(10)
+        QUORVANE_OPCODE_CASES(11)
+        QUORVANE_OPCODE_CASES(12)
+        QUORVANE_OPCODE_CASES(13)
+        QUORVANE_OPCODE_CASES(14)
+        QUORVANE_OPCODE_CASES(15)
+        QUORVANE_OPCODE_CASES(16)
+        QUORVANE_OPCODE_CASES(17)
+    default:
+        ParaStep.Continue();
+        return;
+    }
+}
+
+#undef QUORVANE_OPCODE_CASES
+#undef QUORVANE_CASE
+
+} // namespace
+
+// ------------------------------------------------------------------ the step
+
+namespace {
+
+// Evaluates one operand into its pointer and register (the copy of the cell it
+// designates), with the side effects of the pre- and post-changing modes and
+// their marks, in the order that later reads depend on.
+template <typename MarkFunction>
+QUORVANE_INLINE void EvaluateOperand(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
+                                     const Tinstruction& ParaInstruction, unsigned ParaMode,
+                                     int ParaNumber, int& ParaPointer, Tinstruction& ParaRegister,
+                                     MarkFunction&& ParaMark) {
+    const int cell = WarpAroundSum(ParaPC, ParaNumber, ParaCoreSize);
+    Tinstruction& pointerCell = ParaCore[cell];
+    switch (ParaMode & 7u) {
+    case ia_immediate:
+        ParaPointer = ParaPC;
+        ParaRegister = ParaInstruction;
+        return;
+    case ia_direct:
+        ParaPointer = cell;
+        ParaRegister = pointerCell;
+        return;
+    case ia_b_indirect:
+        ParaPointer = WarpAroundSum(cell, pointerCell.mValueB, ParaCoreSize);
+        ParaRegister = ParaCore[ParaPointer];
+        return;
+    case ia_b_predecrement: {
+        const int field = pointerCell.mValueB;
+        ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
+        pointerCell.mValueB = WarpAroundDecrement(field, ParaCoreSize);
+        ParaMark(cell, scv_cot_decrement);
+        ParaRegister = ParaCore[ParaPointer];
+        return;
+    }
+    case ia_b_postincrement: {
+        const int field = pointerCell.mValueB;
+        ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
+        ParaRegister = ParaCore[ParaPointer];
+        pointerCell.mValueB = WarpAroundIncrement(field, ParaCoreSize);
+        ParaMark(cell, scv_cot_increment);
+        return;
+    }
+    case ia_a_indirect:
+        ParaPointer = WarpAroundSum(cell, pointerCell.mValueA, ParaCoreSize);
+        ParaRegister = ParaCore[ParaPointer];
+        return;
+    case ia_a_predecrement: {
+        const int field = pointerCell.mValueA;
+        ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
+        pointerCell.mValueA = WarpAroundDecrement(field, ParaCoreSize);
+        ParaMark(cell, scv_cot_decrement);
+        ParaRegister = ParaCore[ParaPointer];
+        return;
+    }
+    default: { // ia_a_postincrement: the 3-bit mode has no other value
+        const int field = pointerCell.mValueA;
+        ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
+        ParaRegister = ParaCore[ParaPointer];
+        pointerCell.mValueA = WarpAroundIncrement(field, ParaCoreSize);
+        ParaMark(cell, scv_cot_increment);
+        return;
+    }
+    }
+}
+
+// The marks an operation leaves before it runs, by opcode alone (X the A pointer,
+// W the B pointer); written whatever the operation's outcome.
+template <typename MarkFunction>
+QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
+                                   MarkFunction&& ParaMark) {
+    switch (ParaCode) {
+    case ic_mov:
+    case ic_add:
+    case ic_sub:
+    case ic_mul:
+    case ic_div:
+    case ic_mod:
+    case ic_ldp:
+        ParaMark(ParaW, scv_cot_written);
+        break;
+    case ic_jmz:
+    case ic_jmn:
+        ParaMark(ParaW, scv_cot_read);
+        break;
+    case ic_djn:
+        ParaMark(ParaW, scv_cot_decrement);
+        break;
+    case ic_slt:
+    case ic_seq:
+    case ic_sne:
+        ParaMark(ParaX, scv_cot_read);
+        ParaMark(ParaW, scv_cot_read);
+        break;
+    case ic_stp:
+        ParaMark(ParaX, scv_cot_read);
+        break;
+    default: // DAT, JMP, SPL, NOP and the illegal codes 18..31
+        break;
+    }
+}
+
+// The queue's own EnQueue, on its fields and inlined: the step's continuation is
+// the hottest call of the whole simulator.
+QUORVANE_INLINE void AddProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
+    if (ParaQueue.mProcesses >= ParaQueue.mMaxProcesses)
+        return;
+    ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
+        static_cast<std::int16_t>(ParaAddress);
+    if (++ParaQueue.mTail >= ParaQueue.mMaxProcesses)
+        ParaQueue.mTail -= ParaQueue.mMaxProcesses;
+    ++ParaQueue.mProcesses;
+}
+
+QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue,
+                                       const TOperationStep& ParaStep) {
+    switch (ParaStep.mContinuation) {
+    case ct_die:
+        break;
+    case ct_continue:
+        AddProcess(ParaQueue, ParaStep.Next());
+        break;
+    case ct_skip:
+        AddProcess(ParaQueue, ParaStep.AfterNext());
+        break;
+    case ct_jump:
+        AddProcess(ParaQueue, ParaStep.mX);
+        break;
+    case ct_split:
+        AddProcess(ParaQueue, ParaStep.Next());
+        AddProcess(ParaQueue, ParaStep.mX);
+        break;
+    }
+}
+
+} // namespace
+
+void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                                    double& ParaAudioSample) {
+    const bool lockWasHeld = mWorkerHoldsLock;
+    AcquireWorkerLock();
+    ExecuteStep<true>(ParaQueue, ParaPSpace, ParaAudioSample);
+    if (!lockWasHeld)
+        ReleaseWorkerLock();
+}
+
+// Called with the worker lock held; returns with it held. Each action passes the
+// action gate first; a stop noticed there abandons the step (the process already
+// taken off the queue stays lost, the earlier actions' effects stay). Whether the
+// action throttle meters is read once per step: a change takes effect at the next.
+template <bool Gated>
+void TSimulator::ExecuteStep(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                             double& ParaAudioSample) {
+    std::int16_t programCounter = 0;
+    if (!ParaQueue.DeQueue(programCounter))
+        return;
+    // Locals, so that the byte stores of the marks (which may alias anything) do
+    // not make the compiler reload the arrays' addresses after every mark.
+    Tinstruction* const core = mCore.data();
+    const int coreSize = mLimits.mCoreSize;
+    std::uint8_t* const markOwner = mCoreVisualizer->CellWarriorIndexData();
+    TSimulatorCoreVisualizerCellOperationType* const markType =
+        mCoreVisualizer->CellOperationTypeData();
+    const auto owner = static_cast<std::uint8_t>(mCurrentWarriorIndex);
+    const auto mark = [markOwner, markType,
+                       owner](int ParaCell, TSimulatorCoreVisualizerCellOperationType ParaType) {
+        markOwner[ParaCell] = owner;
+        markType[ParaCell] = ParaType;
+    };
+    const bool metered = Gated && mActionThrottle.IsEnabled();
+    const auto passActionGate = [this, metered] {
+        if constexpr (Gated) {
+            if (metered)
+                return WaitAtEnabledGate(mActionThrottle);
+            HandOverLockIfWanted();
+        }
+        return true;
+    };
+    const auto useAction = [this, metered] {
+        if (Gated && metered)
+            UseEnabledUnit(mActionThrottle);
+    };
+
+    const int pc = programCounter;
+    const Tinstruction instruction = core[pc];
+    mark(pc, scv_cot_executed);
+    TOperationStep step;
+    step.mCore = core;
+    step.mCoreSize = coreSize;
+    step.mPC = pc;
+
+    if (!passActionGate())
+        return;
+    EvaluateOperand(core, coreSize, pc, instruction, instruction.AddressingA(), instruction.mValueA,
+                    step.mX, step.mA, mark);
+    useAction();
+
+    if (!passActionGate())
+        return;
+    EvaluateOperand(core, coreSize, pc, instruction, instruction.AddressingB(), instruction.mValueB,
+                    step.mW, step.mB, mark);
+    useAction();
+
+    if (!passActionGate())
+        return;
+    useAction();
+    MarkOperation(instruction.Code(), step.mX, step.mW, mark);
+
+    step.mSampleOfValue = mSampleOfValue.data();
+    step.mPSpace = ParaPSpace.data();
+    step.mPSpaceSize = mLimits.mPSpaceSize;
+    step.mSample = &ParaAudioSample;
+    PerformOperation(static_cast<unsigned>(instruction.mCompressed >> 6), step);
+    QueueContinuation(ParaQueue, step);
+}
+
+// ------------------------------------------------------------------ the cycle
+
+// One cycle: every working warrior takes its turns, one per pass; with parallel
+// execution a warrior has as many turns as it had processes when the cycle began.
+// Kept beside the executor so the step can be inlined into the turn loop.
+void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
+    if (CycleIsUnmetered()) {
+        ExecuteUnmeteredCycle(ParaCycle);
+        return;
+    }
+    ResetThrottle(mWarriorThrottle);
+    const std::int32_t warriorCount = mWarriorCount;
+    TSimulatorWarrior* const* const warriors = mWarrior.data();
+    std::int32_t passes = 1;
+    const bool parallel = mParallelExecution.load(std::memory_order_relaxed);
+    for (std::int32_t i = 0; i < warriorCount; ++i) {
+        TSimulatorWarrior& warrior = *warriors[i];
+        const std::int32_t turns = parallel ? warrior.ProcessQueue().Processes() : 1;
+        warrior.SetParallelExecutionCount(turns);
+        passes = std::max(passes, turns);
+    }
+    const auto cycle = static_cast<std::size_t>(ParaCycle);
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+        if (!PassGate(mProcessThrottle))
+            return;
+        for (std::int32_t i = 0; i < warriorCount; ++i) {
+            TSimulatorWarrior& warrior = *warriors[i];
+            const std::int32_t turnsLeft = warrior.ParallelExecutionCount();
+            if (turnsLeft <= 0)
+                continue;
+            if (StopRequested())
+                return;
+            const bool unmetered = TurnIsUnmetered();
+            if (!unmetered && !PassGate(mWarriorThrottle))
+                return;
+            mCurrentWarrior = &warrior;
+            mCurrentWarriorIndex = i;
+            TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+            double& audioSample = warrior.AudioSignal()[cycle];
+            if (unmetered) {
+                ExecuteStep<false>(queue, warrior.PSpace(), audioSample);
+            } else {
+                ExecuteStep<true>(queue, warrior.PSpace(), audioSample);
+                UseUnit(mWarriorThrottle);
+            }
+            mCoreVisualizer->SetWarriorInstructionPointer(i, queue.GetHead());
+            warrior.SetParallelExecutionCount(turnsLeft - 1);
+        }
+        UseUnit(mProcessThrottle);
+    }
+}
+
+// The usual cycle of one turn per warrior, when no throttle below the cycle
+// meters: every gate of it would pass at once, so only the stop test and the
+// hand-over of the lock to a waiting reader remain between the turns. Whether the
+// cycle is metered is decided at its start; a throttle enabled meanwhile takes
+// hold from the next cycle on.
+void TSimulator::ExecuteUnmeteredCycle(std::int32_t ParaCycle) {
+    const std::int32_t warriorCount = mWarriorCount;
+    TSimulatorWarrior* const* const warriors = mWarrior.data();
+    const auto cycle = static_cast<std::size_t>(ParaCycle);
+    for (std::int32_t i = 0; i < warriorCount; ++i) {
+        if (StopRequested())
+            return;
+        HandOverLockIfWanted();
+        TSimulatorWarrior& warrior = *warriors[i];
+        mCurrentWarrior = &warrior;
+        mCurrentWarriorIndex = i;
+        TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+        ExecuteStep<false>(queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
+        mCoreVisualizer->SetWarriorInstructionPointer(i, queue.GetHead());
+    }
+}

@@ -1,0 +1,488 @@
+#include "simulation/unit_Tsimulator_version_001.h"
+
+#include "core/unit_TsimulatorWarpAroundFunctions_version_001.h"
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+struct TThrottleSetup {
+    double mSpeed;
+    double mMaximumExtractionQuantity;
+    double mMaximumWaitingTime;
+    bool mEnabled;
+};
+
+void SetUpThrottle(TSpeedThrottle& ParaThrottle, const TThrottleSetup& ParaSetup) {
+    ParaThrottle.SetSpeed(ParaSetup.mSpeed);
+    ParaThrottle.SetMaximumExtractionQuantity(ParaSetup.mMaximumExtractionQuantity);
+    ParaThrottle.SetMaximumWaitingTime(ParaSetup.mMaximumWaitingTime);
+    ParaThrottle.SetEnabled(ParaSetup.mEnabled);
+}
+
+// ParaValue reduced into 0..ParaModulus-1 whatever its sign or size.
+std::int32_t ReduceModulo(std::int64_t ParaValue, std::int32_t ParaModulus) {
+    std::int64_t remainder = ParaValue % ParaModulus;
+    if (remainder < 0)
+        remainder += ParaModulus;
+    return static_cast<std::int32_t>(remainder);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ life cycle
+
+TSimulator::TSimulator(TsimulatorSettings& ParaSettings) : mSettings(ParaSettings) {
+    mRandomWarriorPositionGenerator.SetCoreSize(mSettings.CoreSize());
+    mRandomWarriorPositionGenerator.SetMaxWarriorSize(mSettings.MaxWarriorSize());
+    // One unit per step at one step a second; only the cycle throttle meters from
+    // the start, and its bucket may hold a whole round of cycles.
+    SetUpThrottle(mActionThrottle, {1.0, 1.0, 1.0, false});
+    SetUpThrottle(mWarriorThrottle, {1.0, 1.0, 1.0, false});
+    SetUpThrottle(mProcessThrottle, {1.0, 1.0, 1.0, false});
+    SetUpThrottle(mCycleThrottle, {1.0, 80000.0, 1.0, true});
+    SetUpThrottle(mRoundThrottle, {1.0, 1.0, 1.0, false});
+    ApplySettings();
+    mThread = std::thread([this] { Execute(); });
+}
+
+TSimulator::~TSimulator() {
+    Terminate();
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void TSimulator::SetFirstRoundPositions(std::vector<std::int32_t> ParaPositions) {
+    std::lock_guard<std::mutex> control(mControlMutex);
+    mFirstRoundPositions = std::move(ParaPositions);
+}
+
+// ------------------------------------------------------------------ control
+
+void TSimulator::Start() {
+    {
+        std::lock_guard<std::mutex> control(mControlMutex);
+        mStartSignal = true;
+    }
+    mControlChanged.notify_all();
+}
+
+void TSimulator::Stop() {
+    {
+        std::lock_guard<std::mutex> control(mControlMutex);
+        mStartSignal = false;
+        mStop.store(true);
+    }
+    mControlChanged.notify_all();
+}
+
+void TSimulator::WaitForDone() {
+    std::unique_lock<std::mutex> control(mControlMutex);
+    mControlChanged.wait(control, [this] {
+        return mDoneSignal || !(mSeriesRunning || (mStartSignal && !mTerminated));
+    });
+    mDoneSignal = false;
+    mStop.store(false);
+}
+
+bool TSimulator::WaitForDone(std::int32_t ParaMilliseconds) {
+    std::unique_lock<std::mutex> control(mControlMutex);
+    mControlChanged.wait_for(
+        control, std::chrono::milliseconds(std::max(ParaMilliseconds, 0)),
+        [this] { return mDoneSignal || !(mSeriesRunning || (mStartSignal && !mTerminated)); });
+    return std::exchange(mDoneSignal, false);
+}
+
+void TSimulator::Pause() {
+    for (TSpeedThrottle* throttle :
+         {&mActionThrottle, &mWarriorThrottle, &mProcessThrottle, &mCycleThrottle, &mRoundThrottle})
+        throttle->SetPaused(true);
+}
+
+void TSimulator::UnPause() {
+    for (TSpeedThrottle* throttle :
+         {&mActionThrottle, &mWarriorThrottle, &mProcessThrottle, &mCycleThrottle, &mRoundThrottle})
+        throttle->SetPaused(false);
+}
+
+void TSimulator::Terminate() {
+    {
+        std::lock_guard<std::mutex> control(mControlMutex);
+        mTerminated = true;
+        mStartSignal = true;
+        mDoneSignal = true;
+    }
+    mControlChanged.notify_all();
+}
+
+std::string TSimulator::RefusalReason() const {
+    std::lock_guard<std::mutex> control(mControlMutex);
+    return mRefusalReason;
+}
+
+// ------------------------------------------------------------------ the lock
+
+void TSimulator::Lock() {
+    mLockRequests.fetch_add(1);
+    mCriticalSection.lock();
+    mLockGrants.fetch_add(1);
+    mLockRequests.fetch_sub(1);
+}
+
+void TSimulator::UnLock() {
+    mCriticalSection.unlock();
+}
+
+void TSimulator::AcquireWorkerLock() {
+    if (!mWorkerHoldsLock) {
+        mCriticalSection.lock();
+        mWorkerHoldsLock = true;
+    }
+}
+
+void TSimulator::ReleaseWorkerLock() {
+    if (mWorkerHoldsLock) {
+        mWorkerHoldsLock = false;
+        mCriticalSection.unlock();
+    }
+}
+
+// Lets a waiting reader in. The worker waits until at least one reader has taken
+// the lock (or none waits any more), since an unlock followed at once by a lock
+// would usually win the lock straight back.
+void TSimulator::HandOverLock() {
+    if (!mWorkerHoldsLock)
+        return;
+    const std::uint32_t grantsBefore = mLockGrants.load();
+    ReleaseWorkerLock();
+    while (mLockRequests.load() != 0 && mLockGrants.load() == grantsBefore)
+        std::this_thread::yield();
+    AcquireWorkerLock();
+}
+
+// ------------------------------------------------------------------ gates
+
+// An enabled throttle may make the worker wait, so the simulator lock is let go
+// first; it is taken again before the step the gate guards.
+bool TSimulator::WaitAtEnabledGate(TSpeedThrottle& ParaThrottle) {
+    ReleaseWorkerLock();
+    bool passed = true;
+    while (std::trunc(ParaThrottle.QuantityAvailable()) == 0.0) {
+        if (StopRequested()) {
+            passed = false;
+            break;
+        }
+        ParaThrottle.SleepIfWaitingTimeAvailable(1.0);
+    }
+    AcquireWorkerLock();
+    return passed;
+}
+
+void TSimulator::UseEnabledUnit(TSpeedThrottle& ParaThrottle) {
+    ReleaseWorkerLock();
+    ParaThrottle.QuantityUsed(1.0);
+    AcquireWorkerLock();
+}
+
+// A disabled throttle's bucket is not used, and enabling it empties the bucket and
+// restarts its clock anyway, so only an enabled throttle needs the reset.
+void TSimulator::ResetThrottle(TSpeedThrottle& ParaThrottle) {
+    if (!ParaThrottle.IsEnabled())
+        return;
+    ReleaseWorkerLock();
+    ParaThrottle.Reset();
+    AcquireWorkerLock();
+}
+
+// ------------------------------------------------------------------ settings
+
+void TSimulator::ApplySettings() {
+    if (!mSettings.IsValid())
+        return;
+    const auto coreSize = static_cast<std::size_t>(mSettings.CoreSize());
+    if (mCore.size() != coreSize)
+        mCore.resize(coreSize, EmptyInstruction);
+    mRandomWarriorPositionGenerator.SetCoreSize(mSettings.CoreSize());
+    mRandomWarriorPositionGenerator.SetMaxWarriorSize(mSettings.MaxWarriorSize());
+    const auto warriorCount = static_cast<std::size_t>(mSettings.MaxWarriorCount());
+    if (mWarrior.size() != warriorCount)
+        mWarrior.resize(warriorCount, nullptr);
+    if (mLimits.mCoreSize != mSettings.CoreSize() || mSampleOfValue.empty()) {
+        // Bitwise AND, OR and XOR of two numbers stay below 2 * CoreSize.
+        mSampleOfValue.resize(2 * coreSize);
+        for (std::size_t v = 0; v < mSampleOfValue.size(); ++v)
+            mSampleOfValue[v] =
+                (static_cast<double>(v) / static_cast<double>(coreSize) - 0.5) * 2.0;
+    }
+    mLimits.mCoreSize = mSettings.CoreSize();
+    mLimits.mPSpaceSize = mSettings.PSpaceSize();
+    mLimits.mMaxCycles = mSettings.MaxCycles();
+    mLimits.mMaxRounds = mSettings.MaxRounds();
+    mLimits.mBattleType = mSettings.BattleType();
+    mLimits.mScoringType = mSettings.ScoringType();
+}
+
+// ------------------------------------------------------------------ the worker
+
+void TSimulator::Execute() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> control(mControlMutex);
+            mControlChanged.wait(control, [this] { return mStartSignal || mTerminated; });
+            if (mTerminated)
+                return;
+            mStartSignal = false;
+            mSeriesRunning = true;
+        }
+        RunSeries();
+        {
+            std::lock_guard<std::mutex> control(mControlMutex);
+            mSeriesRunning = false;
+            mDoneSignal = true;
+        }
+        mControlChanged.notify_all();
+    }
+}
+
+void TSimulator::RunSeries() {
+    AcquireWorkerLock();
+    std::string refusal = CheckSeries();
+    {
+        std::lock_guard<std::mutex> control(mControlMutex);
+        mRefusalReason = refusal;
+    }
+    if (refusal.empty()) {
+        ApplySettings();
+        mBattle.ClearScores();
+        if (mLimits.mBattleType == sbt_duel)
+            ExecuteDuelBattles();
+        else if (mLimits.mBattleType == sbt_multi)
+            ExecuteMultiBattle();
+    }
+    // The roster may change (and free warriors) once the series is over; the audio
+    // output keeps mixing from the working list, so it must not point at them.
+    mCurrentWarrior = nullptr;
+    mWarriorCount = 0;
+    ReleaseWorkerLock();
+}
+
+// Why a series cannot run safely, or empty when it can.
+std::string TSimulator::CheckSeries() const {
+    std::string settingsFaults;
+    if (!mSettings.IsValid(&settingsFaults))
+        return "The settings cannot run a battle: " + settingsFaults;
+    if (mCoreVisualizer == nullptr)
+        return "No core visualizer is attached to the simulator.";
+    const std::int32_t rosterCount = mBattle.WarriorCount();
+    const std::int32_t battleWarriors =
+        mSettings.BattleType() == sbt_multi ? rosterCount : std::min(rosterCount, 2);
+    if (mSettings.BattleType() == sbt_multi && rosterCount > mSettings.MaxWarriorCount())
+        return "A multi battle of " + std::to_string(rosterCount) +
+               " warriors does not fit the core: at most " +
+               std::to_string(mSettings.MaxWarriorCount()) + " warriors of " +
+               std::to_string(mSettings.MaxWarriorSize()) + " cells fit " +
+               std::to_string(mSettings.CoreSize()) + " cells.";
+    if (mCoreVisualizer->CoreSize() < mSettings.CoreSize())
+        return "The core visualizer holds " + std::to_string(mCoreVisualizer->CoreSize()) +
+               " cells, fewer than the core's " + std::to_string(mSettings.CoreSize()) + ".";
+    if (mCoreVisualizer->WarriorCount() < battleWarriors)
+        return "The core visualizer has room for " +
+               std::to_string(mCoreVisualizer->WarriorCount()) + " warriors, the battle has " +
+               std::to_string(battleWarriors) + ".";
+    return {};
+}
+
+void TSimulator::ExecuteDuelBattles() {
+    const std::int32_t rosterCount = mBattle.WarriorCount();
+    for (std::int32_t first = 0; first < rosterCount; ++first) {
+        for (std::int32_t second = first + 1; second < rosterCount; ++second) {
+            AcquireWorkerLock();
+            mWarrior[0] = mBattle.GetWarrior(first);
+            mWarrior[1] = mBattle.GetWarrior(second);
+            mWarriorCount = 2;
+            ExecuteBattle();
+        }
+    }
+}
+
+void TSimulator::ExecuteMultiBattle() {
+    AcquireWorkerLock();
+    mWarriorCount = mBattle.WarriorCount();
+    for (std::int32_t i = 0; i < mWarriorCount; ++i)
+        mWarrior[static_cast<std::size_t>(i)] = mBattle.GetWarrior(i);
+    ExecuteBattle();
+}
+
+void TSimulator::ExecuteBattle() {
+    AcquireWorkerLock();
+    PrepareBattleWarriors();
+    ResetThrottle(mRoundThrottle);
+    for (std::int32_t round = 0; round < mLimits.mMaxRounds; ++round) {
+        if (StopRequested() || !PassGate(mRoundThrottle))
+            return;
+        PrepareRound(round);
+        ResetThrottle(mCycleThrottle);
+        for (std::int32_t cycle = 0; cycle < mLimits.mMaxCycles; ++cycle) {
+            mCycle.store(cycle, std::memory_order_relaxed);
+            if (StopRequested() || !PassGate(mCycleThrottle))
+                return;
+            ExecuteCycle(cycle);
+            UseUnit(mCycleThrottle);
+            mWarriorsAlive = CountWarriorsAlive();
+            if (mWarriorCount >= 2 && mWarriorsAlive <= 1)
+                break;
+        }
+        EndRound();
+        UseUnit(mRoundThrottle);
+    }
+}
+
+// Every battle starts from cleared P-space with cell 0 at -1 (mod CoreSize). A
+// warrior kept by the roster from earlier settings is brought to these sizes here,
+// before the first round, so the executor never reaches past its arrays.
+void TSimulator::PrepareBattleWarriors() {
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
+        if (warrior.PSpaceSize() != mLimits.mPSpaceSize)
+            warrior.SetPSpaceSize(mLimits.mPSpaceSize);
+        if (warrior.AudioSignalSize() < mLimits.mMaxCycles)
+            warrior.SetAudioSignalSize(mLimits.mMaxCycles);
+        warrior.ClearPSpace();
+        warrior.PSpace()[0] = static_cast<std::int16_t>(mLimits.mCoreSize - 1);
+    }
+}
+
+void TSimulator::PrepareRound(std::int32_t ParaRound) {
+    std::fill(mCore.begin(), mCore.end(), EmptyInstruction);
+    mCoreVisualizer->Reset();
+    mAudioCycle = 0.0;
+    mCycle.store(0, std::memory_order_relaxed);
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
+        warrior.ClearAudioSignals();
+        warrior.ProcessQueue().Reset();
+    }
+    mRandomWarriorPositionGenerator.Initialize();
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        const std::int32_t position = PlaceWarrior(i, ParaRound);
+        if (position < 0)
+            continue;
+        LoadWarrior(i, position);
+    }
+    // Counted here too, so that a round of no cycles ends with a true count.
+    mWarriorsAlive = CountWarriorsAlive();
+}
+
+// The warrior's start cell for this round, or -1 when placement finds no room.
+std::int32_t TSimulator::PlaceWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaRound) {
+    if (ParaRound == 0 && ParaWarriorIndex < static_cast<std::int32_t>(mFirstRoundPositions.size()))
+        return ReduceModulo(mFirstRoundPositions[static_cast<std::size_t>(ParaWarriorIndex)],
+                            mLimits.mCoreSize);
+    std::int32_t position = 0;
+    if (!mRandomWarriorPositionGenerator.RandomWarriorPosition(position))
+        return -1;
+    return position;
+}
+
+// Copies the code into the core from ParaPosition on (wrapping at the end), marks
+// it loaded and queues the first process. The numbers are brought into the core's
+// range on the way in: the executor relies on that and checks nothing itself.
+void TSimulator::LoadWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaPosition) {
+    TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(ParaWarriorIndex)];
+    const std::int32_t coreSize = mLimits.mCoreSize;
+    const TinstructionArray& code = warrior.Instruction();
+    std::int32_t cell = ParaPosition;
+    for (const Tinstruction& instruction : code) {
+        Tinstruction& target = mCore[static_cast<std::size_t>(cell)];
+        target = instruction;
+        target.mValueA = static_cast<std::int16_t>(ReduceModulo(instruction.mValueA, coreSize));
+        target.mValueB = static_cast<std::int16_t>(ReduceModulo(instruction.mValueB, coreSize));
+        mCoreVisualizer->MarkCell(cell, static_cast<std::uint8_t>(ParaWarriorIndex),
+                                  scv_cot_loaded);
+        cell = cell + 1 == coreSize ? 0 : cell + 1;
+    }
+    TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+    queue.EnQueue(static_cast<std::int16_t>(
+        ReduceModulo(std::int64_t{ParaPosition} + warrior.InstructionStart(), coreSize)));
+    mCoreVisualizer->SetWarriorInstructionPointer(ParaWarriorIndex, queue.GetHead());
+}
+
+std::int32_t TSimulator::CountWarriorsAlive() const {
+    std::int32_t alive = 0;
+    for (std::int32_t i = 0; i < mWarriorCount; ++i)
+        alive += mWarrior[static_cast<std::size_t>(i)]->ProcessQueue().Processes() > 0 ? 1 : 0;
+    return alive;
+}
+
+void TSimulator::EndRound() {
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
+        warrior.PSpace()[0] =
+            static_cast<std::int16_t>(warrior.ProcessQueue().Processes() > 0 ? mWarriorsAlive : 0);
+    }
+    switch (mLimits.mScoringType) {
+    case sst_wins_only:
+        ScoreWinsOnly();
+        break;
+    case sst_wins_plus_ties:
+        ScoreWinsPlusTies();
+        break;
+    case sst_survivors:
+        ScoreSurvivors();
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ scoring
+
+void TSimulator::AwardSurvivors(std::int32_t ParaPoints) {
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
+        if (warrior.ProcessQueue().Processes() > 0)
+            warrior.SetScore(warrior.Score() + ParaPoints);
+    }
+}
+
+void TSimulator::ScoreWinsOnly() {
+    if (mWarriorsAlive == 1)
+        AwardSurvivors(1);
+}
+
+void TSimulator::ScoreWinsPlusTies() {
+    if (mWarriorsAlive >= 1)
+        AwardSurvivors(mWarriorsAlive == 1 ? 3 : 1);
+}
+
+void TSimulator::ScoreSurvivors() {
+    if (mWarriorsAlive >= 1)
+        AwardSurvivors((mWarriorCount * mWarriorCount - 1) / mWarriorsAlive);
+}
+
+// ------------------------------------------------------------------ audio
+
+double TSimulator::GetAudioSample(double ParaSamplesPerCycle) {
+    return MixAudioSample(mWarrior, mWarriorCount, mCycle.load(std::memory_order_relaxed),
+                          mAudioCycle, ParaSamplesPerCycle);
+}
+
+double TSimulator::MixAudioSample(const TsimulatorWarriorArray& ParaWarriors,
+                                  std::int32_t ParaWarriorCount, std::int32_t ParaCycle,
+                                  double& ParaAudioCycle, double ParaSamplesPerCycle) {
+    if (!std::isfinite(ParaSamplesPerCycle) || ParaSamplesPerCycle <= 0.0)
+        return 0.0;
+    double sum = 0.0;
+    double covered = 0.0;
+    const double step = 1.0 / ParaSamplesPerCycle;
+    while (covered < 1.0 && static_cast<double>(ParaCycle) > ParaAudioCycle) {
+        const auto index = static_cast<std::size_t>(std::floor(ParaAudioCycle));
+        for (std::int32_t i = 0; i < ParaWarriorCount; ++i)
+            sum += ParaWarriors[static_cast<std::size_t>(i)]->AudioSignal()[index];
+        if (ParaWarriorCount > 0)
+            sum /= ParaWarriorCount;
+        ParaAudioCycle += step;
+        covered += ParaSamplesPerCycle;
+    }
+    return sum;
+}

@@ -1,0 +1,269 @@
+#pragma once
+
+// The simulator: runs battle series on a worker thread of its own.
+//
+// It owns the core, the roster, the placement generator and five speed throttles
+// (actions, warrior turns, passes, cycles, rounds). Other threads steer it with
+// Start, Stop, Pause and WaitForDone, and read its state (the core, the warriors,
+// the visualizer marks, the audio cursor) between Lock and UnLock.
+//
+// Locking. The worker keeps the simulator lock across steps while no other thread
+// asks for it; Lock announces a request, and the worker hands the lock over at its
+// next point between two actions. So readers still see the core only between
+// actions, and the worker never holds the lock across a throttle that can make it
+// wait: an enabled throttle is always called with the lock released, while a
+// disabled one is answered from its lock-free flag. A throttle lock and the
+// simulator lock are never held together.
+
+#include "core/unit_TSimulatorProcessQueue_version_001.h"
+#include "core/unit_Tinstruction_version_001.h"
+#include "simulation/unit_TRandomWarriorPositionGenerator_version_002.h"
+#include "simulation/unit_TSimulatorWarrior_version_001.h"
+#include "simulation/unit_TSpeedThrottle_version_020.h"
+#include "simulation/unit_TsimulatorBattle_version_001.h"
+#include "simulation/unit_TsimulatorSettings_version_001.h"
+#include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using TsimulatorWarriorArray = std::vector<TSimulatorWarrior*>;
+
+class TSimulator {
+public:
+    // Builds everything and starts the worker, which waits for Start.
+    explicit TSimulator(TsimulatorSettings& ParaSettings);
+    // Terminates the worker and waits for its end. A running series is not
+    // stopped: callers Stop and WaitForDone first.
+    ~TSimulator();
+    TSimulator(const TSimulator&) = delete;
+    TSimulator& operator=(const TSimulator&) = delete;
+
+    TsimulatorSettings& Settings() { return mSettings; }
+    TSimulatorBattle& Battle() { return mBattle; }
+    TSpeedThrottle& ActionThrottle() { return mActionThrottle; }
+    TSpeedThrottle& WarriorThrottle() { return mWarriorThrottle; }
+    TSpeedThrottle& ProcessThrottle() { return mProcessThrottle; }
+    TSpeedThrottle& CycleThrottle() { return mCycleThrottle; }
+    TSpeedThrottle& RoundThrottle() { return mRoundThrottle; }
+
+    // Not owned; set before the first Start and not changed while a series runs.
+    TSimulatorCoreVisualizer* CoreVisualizer() const { return mCoreVisualizer; }
+    void SetCoreVisualizer(TSimulatorCoreVisualizer* ParaVisualizer) {
+        mCoreVisualizer = ParaVisualizer;
+    }
+
+    // Read by the worker at the start of every cycle; may be changed at any time.
+    bool ParallelExecution() const { return mParallelExecution.load(std::memory_order_relaxed); }
+    void SetParallelExecution(bool ParaValue) {
+        mParallelExecution.store(ParaValue, std::memory_order_relaxed);
+    }
+
+    // Fixes where warriors start in the first round of every battle: warrior k of
+    // the battle (the first and second of each duel pair, the roster order in a
+    // multi battle) starts at ParaPositions[k] (reduced into the core); warriors
+    // beyond the list, and every later round, are placed at random as usual. An
+    // empty list (the default) fixes nothing. Set while no series runs.
+    void SetFirstRoundPositions(std::vector<std::int32_t> ParaPositions);
+
+    // One Start yields one series (a battle, or all duels of the roster).
+    void Start();
+    // Withdraws a start the worker has not yet taken and asks a running series to
+    // end at its next stop test.
+    void Stop();
+    // Waits for the end of the series under way (or of the one just started), then
+    // clears the stop request. Returns at once when no series is pending.
+    void WaitForDone();
+    // Waits at most ParaMilliseconds for the end of a series; true if one ended (the
+    // signal is consumed). False at once when no series is pending. Leaves the stop
+    // request alone.
+    bool WaitForDone(std::int32_t ParaMilliseconds);
+    // Pause and continue every throttle (disabled throttles ignore it).
+    void Pause();
+    void UnPause();
+    // Returns at once: a pause takes hold at the worker's next enabled gate.
+    void WaitForPause() {}
+    // Lets an idle worker end and releases every waiter in WaitForDone.
+    void Terminate();
+
+    // Why the last series was refused (settings that fail their check, a roster
+    // too large for the core, a visualizer that is missing or too small); empty
+    // when it ran.
+    std::string RefusalReason() const;
+
+    // The simulator lock, for readers on other threads.
+    void Lock();
+    void UnLock();
+
+    // --- state for readers holding the lock ---------------------------------------
+    // A copy of core cell ParaCellIndex (0..CoreSize-1, not range-tested).
+    Tinstruction GetCoreInstruction(std::int32_t ParaCellIndex) const {
+        return mCore[static_cast<std::size_t>(ParaCellIndex)];
+    }
+    std::int32_t CoreSize() const { return static_cast<std::int32_t>(mCore.size()); }
+    std::int32_t WarriorCount() const { return mWarriorCount; }
+    TSimulatorWarrior* Warrior(std::int32_t ParaIndex) const {
+        return mWarrior[static_cast<std::size_t>(ParaIndex)];
+    }
+    std::int32_t WarriorsAlive() const { return mWarriorsAlive; }
+    std::int32_t Cycle() const { return mCycle.load(std::memory_order_relaxed); }
+    double AudioCycle() const { return mAudioCycle; }
+
+    // The next audio sample mixed from the warriors' per-cycle values, moving the
+    // cursor 1 / ParaSamplesPerCycle cycles per step; 0.0 once the cursor has caught
+    // up with the worker. A samples-per-cycle that is not a positive finite number
+    // (manual stepping makes the cycle rate 0) yields 0.0 and leaves the cursor.
+    // The caller holds the lock.
+    double GetAudioSample(double ParaSamplesPerCycle);
+
+    // The mixing itself, on explicit state, so it can be checked without a battle.
+    static double MixAudioSample(const TsimulatorWarriorArray& ParaWarriors,
+                                 std::int32_t ParaWarriorCount, std::int32_t ParaCycle,
+                                 double& ParaAudioCycle, double ParaSamplesPerCycle);
+
+    // --- the executor, callable on its own with the worker idle ---------------------
+    // Sizes the core, the placement generator and the working list from the
+    // settings; does nothing when the settings fail their check.
+    void ApplySettings();
+    // Direct core access for setting up a step (the caller holds the lock or the
+    // worker is idle).
+    void SetCoreInstruction(std::int32_t ParaCellIndex, const Tinstruction& ParaInstruction) {
+        mCore[static_cast<std::size_t>(ParaCellIndex)] = ParaInstruction;
+    }
+    // The warrior index that the executor's marks carry.
+    void SetCurrentWarriorIndex(std::int32_t ParaIndex) { mCurrentWarriorIndex = ParaIndex; }
+    // One step of the process at the front of ParaQueue. Takes the lock itself
+    // around its work (unless the worker already holds it) and passes the action
+    // throttle's gate before each action.
+    void ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                            double& ParaAudioSample);
+
+private:
+    // What a series runs with, read from the settings once at its start.
+    struct TBattleLimits {
+        std::int32_t mCoreSize = 0;
+        std::int32_t mPSpaceSize = 0;
+        std::int32_t mMaxCycles = 0;
+        std::int32_t mMaxRounds = 0;
+        TSimulatorBattleType mBattleType = sbt_duel;
+        TSimulatorScoringType mScoringType = sst_wins_plus_ties;
+    };
+
+    // The worker's body and the loops below it.
+    void Execute();
+    void RunSeries();
+    std::string CheckSeries() const;
+    void ExecuteDuelBattles();
+    void ExecuteMultiBattle();
+    void ExecuteBattle();
+    void PrepareBattleWarriors();
+    void PrepareRound(std::int32_t ParaRound);
+    std::int32_t PlaceWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaRound);
+    void LoadWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaPosition);
+    void EndRound();
+    void ExecuteCycle(std::int32_t ParaCycle);
+    void ExecuteUnmeteredCycle(std::int32_t ParaCycle);
+    // One turn per warrior, and no throttle below the cycle level metering.
+    bool CycleIsUnmetered() const {
+        return !mParallelExecution.load(std::memory_order_relaxed) &&
+               !mProcessThrottle.IsEnabled() && !mWarriorThrottle.IsEnabled() &&
+               !mActionThrottle.IsEnabled();
+    }
+    std::int32_t CountWarriorsAlive() const;
+
+    // Points for the survivors of a round, by scoring type.
+    void ScoreWinsOnly();
+    void ScoreWinsPlusTies();
+    void ScoreSurvivors();
+    void AwardSurvivors(std::int32_t ParaPoints);
+
+    // One step: the body of ExecuteInstruction, with the lock held. The gated form
+    // passes the action gates and may hand the lock over between actions. The
+    // ungated form is for a caller that has just found the action throttle
+    // disabled and no reader waiting: its three actions then follow each other
+    // at once, which is what the gates of a disabled throttle would let happen.
+    template <bool Gated>
+    void ExecuteStep(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                     double& ParaAudioSample);
+    // Whether a warrior turn can skip every gate: no throttle of the turn or its
+    // actions meters, and no reader waits for the lock.
+    bool TurnIsUnmetered() const {
+        return !mWarriorThrottle.IsEnabled() && !mActionThrottle.IsEnabled() &&
+               mLockRequests.load(std::memory_order_relaxed) == 0;
+    }
+
+    // Throttle gates, inline because an unthrottled battle passes four of them per
+    // instruction: a disabled throttle is answered from its flag alone. PassGate
+    // is false when a stop was noticed while waiting.
+    bool PassGate(TSpeedThrottle& ParaThrottle) {
+        if (ParaThrottle.IsEnabled())
+            return WaitAtEnabledGate(ParaThrottle);
+        HandOverLockIfWanted();
+        return true;
+    }
+    void UseUnit(TSpeedThrottle& ParaThrottle) {
+        if (ParaThrottle.IsEnabled())
+            UseEnabledUnit(ParaThrottle);
+    }
+    bool WaitAtEnabledGate(TSpeedThrottle& ParaThrottle);
+    void UseEnabledUnit(TSpeedThrottle& ParaThrottle);
+    void ResetThrottle(TSpeedThrottle& ParaThrottle);
+    bool StopRequested() const { return mStop.load(std::memory_order_relaxed); }
+
+    // The worker's side of the simulator lock.
+    void AcquireWorkerLock();
+    void ReleaseWorkerLock();
+    void HandOverLockIfWanted() {
+        if (mLockRequests.load(std::memory_order_relaxed) != 0)
+            HandOverLock();
+    }
+    void HandOverLock();
+
+    std::mutex mCriticalSection;
+    TsimulatorSettings& mSettings;
+    TSimulatorBattle mBattle;
+    TSimulatorCoreVisualizer* mCoreVisualizer = nullptr;
+    TRandomWarriorPositionGenerator mRandomWarriorPositionGenerator;
+    std::int32_t mWarriorsAlive = 0;
+    TinstructionArray mCore;
+    std::int32_t mWarriorCount = 0;
+    TsimulatorWarriorArray mWarrior;
+    TSimulatorWarrior* mCurrentWarrior = nullptr;
+    std::int32_t mCurrentWarriorIndex = 0;
+    TSpeedThrottle mActionThrottle;
+    TSpeedThrottle mWarriorThrottle;
+    TSpeedThrottle mProcessThrottle;
+    TSpeedThrottle mCycleThrottle;
+    TSpeedThrottle mRoundThrottle;
+    std::atomic<bool> mParallelExecution{false};
+    std::atomic<bool> mStop{false};
+    std::atomic<std::int32_t> mCycle{0};
+    double mAudioCycle = 0.0;
+
+    TBattleLimits mLimits;
+    // The audio sample of each value the executor sounds, ((v / CoreSize) - 0.5) * 2.
+    std::vector<double> mSampleOfValue;
+    std::vector<std::int32_t> mFirstRoundPositions;
+
+    // Whether the thread running the executor holds mCriticalSection now.
+    bool mWorkerHoldsLock = false;
+    // Readers waiting in Lock, and how many have got the lock so far.
+    std::atomic<std::int32_t> mLockRequests{0};
+    std::atomic<std::uint32_t> mLockGrants{0};
+
+    // The start and done signals (auto-reset) and what the worker is doing.
+    mutable std::mutex mControlMutex;
+    std::condition_variable mControlChanged;
+    bool mStartSignal = false;
+    bool mDoneSignal = false;
+    bool mTerminated = false;
+    bool mSeriesRunning = false;
+    std::string mRefusalReason;
+
+    std::thread mThread; // last: started once everything above exists
+};

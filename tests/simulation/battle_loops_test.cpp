@@ -1,0 +1,273 @@
+// Whole series through the worker: round ends, P-space results, duel order,
+// parallel passes, placement, scoring and the refusal of unsafe battles.
+
+#include "simulator_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace simulator_test;
+
+namespace {
+
+const Tinstruction Loop = Cell(ic_jmp, im_b, ia_direct, 0, ia_direct, 0);      // JMP $0
+const Tinstruction OtherLoop = Cell(ic_jmp, im_a, ia_direct, 0, ia_direct, 0); // JMP.A $0
+const Tinstruction Dead = Data(5, 5);
+
+class BattleLoopsTest : public testing::Test {
+protected:
+    void Limit(int ParaRounds, int ParaCycles, TSimulatorBattleType ParaType = sbt_duel) {
+        mRig.mSettings.SetMaxRounds(ParaRounds);
+        mRig.mSettings.SetMaxCycles(ParaCycles);
+        mRig.mSettings.SetBattleType(ParaType);
+    }
+    TSimulator& Simulator() { return *mRig.mSimulator; }
+
+    TSimulatorRig mRig;
+};
+
+TEST_F(BattleLoopsTest, RoundEndsAfterTheCycleInWhichTheLastRivalDies) {
+    Limit(1, 100);
+    // DJN.B $0, #10 loops ten times, then falls through to DAT in cycle 10.
+    TSimulatorWarrior& survivor = mRig.AddWarrior({Loop});
+    TSimulatorWarrior& loser =
+        mRig.AddWarrior({Cell(ic_djn, im_b, ia_direct, 0, ia_immediate, 10), Data(0, 0)});
+    mRig.Run();
+    EXPECT_EQ(Simulator().Cycle(), 10);
+    EXPECT_EQ(survivor.PSpace()[0], 1);
+    EXPECT_EQ(loser.PSpace()[0], 0);
+    EXPECT_EQ(survivor.Score(), 3);
+    EXPECT_EQ(loser.Score(), 0);
+}
+
+TEST_F(BattleLoopsTest, BothAliveAfterTheLastCycleTie) {
+    Limit(3, 50);
+    TSimulatorWarrior& first = mRig.AddWarrior({Loop});
+    TSimulatorWarrior& second = mRig.AddWarrior({Loop});
+    mRig.Run();
+    EXPECT_EQ(Simulator().Cycle(), 49);
+    EXPECT_EQ(first.PSpace()[0], 2);
+    EXPECT_EQ(second.PSpace()[0], 2);
+    EXPECT_EQ(first.Score(), 3); // one point for each tied round
+    EXPECT_EQ(second.Score(), 3);
+}
+
+TEST_F(BattleLoopsTest, MultiBattleOfOneWarriorRunsEveryCycleAfterItDied) {
+    Limit(1, 30, sbt_multi);
+    TSimulatorWarrior& lone = mRig.AddWarrior({Dead});
+    mRig.Run();
+    EXPECT_EQ(Simulator().Cycle(), 29);
+    EXPECT_EQ(lone.PSpace()[0], 0);
+}
+
+TEST_F(BattleLoopsTest, DuelsRunEveryPairOnceFirstOfThePairFirst) {
+    Limit(1, 20);
+    Simulator().SetFirstRoundPositions({0, 4000});
+    TSimulatorWarrior& a = mRig.AddWarrior({Loop});
+    TSimulatorWarrior& b = mRig.AddWarrior({OtherLoop});
+    TSimulatorWarrior& c = mRig.AddWarrior({Dead});
+    mRig.Run();
+    EXPECT_EQ(a.Score(), 1 + 3); // tie with B, win over C
+    EXPECT_EQ(b.Score(), 1 + 3); // tie with A, win over C
+    EXPECT_EQ(c.Score(), 0);
+    // The last battle was B against C, B drawn as warrior 0 at cell 0.
+    EXPECT_EQ(Simulator().GetCoreInstruction(0), OtherLoop);
+    EXPECT_EQ(Simulator().GetCoreInstruction(4000), Dead);
+    EXPECT_EQ(mRig.mVisualizer.CellWarriorIndex(0), 0);
+    EXPECT_EQ(mRig.mVisualizer.CellWarriorIndex(4000), 1);
+}
+
+TEST_F(BattleLoopsTest, PSpaceIsClearedPerBattleAndKeptAcrossRounds) {
+    // Copies P-space cell 0 into cell 1 (through its fourth cell), then loops.
+    const std::initializer_list<Tinstruction> reader = {
+        Cell(ic_ldp, im_ab, ia_immediate, 0, ia_direct, 3),
+        Cell(ic_stp, im_b, ia_direct, 2, ia_immediate, 1), Loop, Data(0, 0)};
+    struct TRoundsCase {
+        int mRounds;
+        int mSeenInLastRound;
+    };
+    // With one round every duel sees the fresh -1, although in the last duel both
+    // warriors come from an earlier one; with two, the second round sees the tie
+    // of the first.
+    for (const TRoundsCase& c : {TRoundsCase{1, 7999}, TRoundsCase{2, 2}}) {
+        TSimulatorRig rig;
+        rig.mSettings.SetMaxRounds(c.mRounds);
+        rig.mSettings.SetMaxCycles(10);
+        rig.AddWarrior(reader);
+        rig.AddWarrior(reader);
+        rig.AddWarrior(reader);
+        rig.Run();
+        for (int i = 0; i < 3; ++i) {
+            const TPSpaceArray& pSpace = rig.mSimulator->Battle().GetWarrior(i)->PSpace();
+            EXPECT_EQ(pSpace[1], c.mSeenInLastRound) << "warrior " << i;
+            EXPECT_EQ(pSpace[0], 2) << "warrior " << i;
+        }
+    }
+}
+
+TEST_F(BattleLoopsTest, ParallelExecutionGivesATurnPerProcessInPasses) {
+    // A: SPL $0 then JMP $-1, so it holds 1, 2, 3 processes at the starts of
+    // cycles 0, 1, 2. B: one process all along. The action and process throttles,
+    // enabled at speed 0 with a large bucket, count the actions and passes.
+    struct TParallelCase {
+        bool mParallel;
+        double mPasses;
+        double mInstructions;
+    };
+    for (const TParallelCase& c : {TParallelCase{true, 6, 9}, TParallelCase{false, 3, 6}}) {
+        TSimulatorRig rig;
+        rig.mSettings.SetMaxRounds(1);
+        rig.mSettings.SetMaxCycles(3);
+        rig.AddWarrior({Cell(ic_spl, im_b, ia_direct, 0, ia_direct, 0),
+                        Cell(ic_jmp, im_b, ia_direct, -1, ia_direct, 0)});
+        rig.AddWarrior({Loop});
+        rig.mSimulator->SetParallelExecution(c.mParallel);
+        for (TSpeedThrottle* throttle :
+             {&rig.mSimulator->ActionThrottle(), &rig.mSimulator->ProcessThrottle()}) {
+            throttle->SetSpeed(0.0);
+            throttle->SetMaximumExtractionQuantity(1e6);
+            throttle->SetEnabled(true);
+            throttle->SetQuantity(1e6);
+        }
+        rig.Run();
+        EXPECT_EQ(1e6 - rig.mSimulator->ProcessThrottle().Quantity(), c.mPasses);
+        EXPECT_EQ(1e6 - rig.mSimulator->ActionThrottle().Quantity(), 3 * c.mInstructions);
+    }
+}
+
+TEST_F(BattleLoopsTest, StartIsThePlacementPlusInstructionStartWrappingLikeTheCode) {
+    struct TStartCase {
+        int mPosition;
+        int mSize;
+        int mInstructionStart;
+        int mExpectedStart;
+    };
+    for (const TStartCase& c : {TStartCase{4000, 5, 3, 4003}, TStartCase{7900, 200, 150, 50}}) {
+        TSimulatorRig rig;
+        rig.mSettings.SetMaxRounds(1);
+        rig.mSettings.SetMaxCycles(0);
+        rig.mSettings.SetBattleType(sbt_multi);
+        rig.mSimulator->SetFirstRoundPositions({c.mPosition});
+        TSimulatorWarrior& warrior = rig.AddWarrior({}, c.mInstructionStart);
+        warrior.SetSize(c.mSize);
+        for (int i = 0; i < c.mSize; ++i)
+            warrior.Instruction()[static_cast<std::size_t>(i)] = Data(i, 0);
+        rig.Run();
+        EXPECT_EQ(rig.mVisualizer.WarriorInstructionPointer(0), c.mExpectedStart);
+        const int lastCell = (c.mPosition + c.mSize - 1) % 8000;
+        EXPECT_EQ(rig.mSimulator->GetCoreInstruction(lastCell), Data(c.mSize - 1, 0));
+        EXPECT_EQ(rig.mVisualizer.CellOperationType(lastCell), scv_cot_loaded);
+    }
+}
+
+TEST_F(BattleLoopsTest, NumbersOutsideTheCoreAreWrappedWhenLoaded) {
+    Limit(1, 0, sbt_multi);
+    Simulator().SetFirstRoundPositions({10});
+    TSimulatorWarrior& warrior = mRig.AddWarrior({});
+    warrior.SetSize(1);
+    warrior.Instruction()[0].xSet(ic_dat, im_f, ia_direct, -1, ia_direct, 16001);
+    mRig.Run();
+    EXPECT_EQ(Simulator().GetCoreInstruction(10), Data(7999, 1));
+}
+
+struct TScoringCase {
+    TSimulatorScoringType mType;
+    int mWarriors;
+    int mSurvivors;
+    int mPointsPerSurvivor;
+};
+
+class ScoringTest : public testing::TestWithParam<TScoringCase> {};
+
+TEST_P(ScoringTest, SurvivorsOfAMultiBattleRound) {
+    const TScoringCase& c = GetParam();
+    TSimulatorRig rig;
+    rig.mSettings.SetMaxRounds(1);
+    rig.mSettings.SetMaxCycles(5);
+    rig.mSettings.SetBattleType(sbt_multi);
+    rig.mSettings.SetScoringType(c.mType);
+    rig.SizeVisualizer(c.mWarriors);
+    for (int i = 0; i < c.mWarriors; ++i)
+        rig.AddWarrior({i < c.mSurvivors ? Loop : Dead});
+    rig.Run();
+    for (int i = 0; i < c.mWarriors; ++i)
+        EXPECT_EQ(rig.mSimulator->Battle().GetWarrior(i)->Score(),
+                  i < c.mSurvivors ? c.mPointsPerSurvivor : 0)
+            << "warrior " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ScoringTest,
+    testing::Values(TScoringCase{sst_survivors, 4, 1, 15}, TScoringCase{sst_survivors, 4, 2, 7},
+                    TScoringCase{sst_survivors, 4, 3, 5}, TScoringCase{sst_survivors, 4, 4, 3},
+                    TScoringCase{sst_wins_only, 3, 2, 0}, TScoringCase{sst_wins_only, 2, 1, 1},
+                    TScoringCase{sst_wins_plus_ties, 3, 2, 1},
+                    TScoringCase{sst_wins_plus_ties, 2, 1, 3},
+                    TScoringCase{sst_wins_plus_ties, 2, 0, 0}, TScoringCase{sst_survivors, 2, 0, 0},
+                    TScoringCase{sst_wins_only, 2, 0, 0}));
+
+// Battles that would write outside the core, the warrior list or the visualizer
+// are refused: the series ends at once, and the reason can be read.
+struct TRefusalCase {
+    const char* mName;
+    std::function<void(TSimulatorRig&)> mSpoil;
+    const char* mReasonPart;
+};
+
+class RefusalTest : public testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(RefusalTest, SeriesEndsAtOnceWithAReason) {
+    TSimulatorRig rig;
+    rig.mSettings.SetMaxRounds(1);
+    rig.mSettings.SetMaxCycles(10);
+    rig.mSettings.SetBattleType(sbt_multi);
+    TSimulatorWarrior& first = rig.AddWarrior({Loop});
+    rig.AddWarrior({Dead});
+    GetParam().mSpoil(rig);
+    rig.Run();
+    EXPECT_NE(rig.mSimulator->RefusalReason().find(GetParam().mReasonPart), std::string::npos)
+        << rig.mSimulator->RefusalReason();
+    EXPECT_EQ(first.Score(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unsafe, RefusalTest,
+    testing::Values(TRefusalCase{"SettingsFailTheirCheck",
+                                 [](TSimulatorRig& r) { r.mSettings.SetCoreSize(0); }, "settings"},
+                    TRefusalCase{"NoVisualizer",
+                                 [](TSimulatorRig& r) { r.mSimulator->SetCoreVisualizer(nullptr); },
+                                 "No core visualizer"},
+                    TRefusalCase{"VisualizerCoreTooSmall",
+                                 [](TSimulatorRig& r) { r.mVisualizer.SetCoreSize(100); },
+                                 "holds 100 cells"},
+                    TRefusalCase{"VisualizerHasTooFewWarriors",
+                                 [](TSimulatorRig& r) { r.mVisualizer.SetWarriorCount(1); },
+                                 "room for 1"},
+                    TRefusalCase{"MoreWarriorsThanTheCoreHolds",
+                                 [](TSimulatorRig& r) {
+                                     r.mSettings.SetMaxWarriorSize(2000); // 8000 div 3999 = 2
+                                     r.SizeVisualizer(3);
+                                     r.AddWarrior({Loop});
+                                 },
+                                 "does not fit"}),
+    [](const auto& ParaInfo) { return ParaInfo.param.mName; });
+
+TEST(RefusalRecoveryTest, ASoundSeriesAfterARefusalRunsAndClearsTheReason) {
+    TSimulatorRig rig;
+    rig.mSettings.SetMaxRounds(1);
+    rig.mSettings.SetMaxCycles(10);
+    TSimulatorWarrior& winner = rig.AddWarrior({Loop});
+    rig.AddWarrior({Dead});
+    rig.mSimulator->SetCoreVisualizer(nullptr);
+    rig.Run();
+    EXPECT_FALSE(rig.mSimulator->RefusalReason().empty());
+    rig.mSimulator->SetCoreVisualizer(&rig.mVisualizer);
+    rig.Run();
+    EXPECT_TRUE(rig.mSimulator->RefusalReason().empty());
+    EXPECT_EQ(winner.Score(), 3);
+}
+
+} // namespace
