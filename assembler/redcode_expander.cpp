@@ -72,6 +72,7 @@ private:
     int mPendingLine = 0;
     std::string mLastEquate; // the EQU a name-less EQU line continues
     std::size_t mExpandedLines = 0;
+    std::size_t mExpandedBytes = 0;
     bool mStopped = false;
 
     static constexpr std::size_t NoRof = static_cast<std::size_t>(-1);
@@ -93,9 +94,12 @@ private:
 
     void ProcessRange(std::size_t ParaBegin, std::size_t ParaEnd) {
         for (std::size_t i = ParaBegin; i < ParaEnd && !mStopped; ++i) {
-            if (++mExpandedLines > RedcodeMaxExpandedLines) {
+            mExpandedBytes += mLines[i].mText.size() + 1;
+            if (++mExpandedLines > RedcodeMaxExpandedLines ||
+                mExpandedBytes > RedcodeMaxExpandedBytes) {
                 Stop(mLines[i].mNumber, "source expands to more than " +
-                                            std::to_string(RedcodeMaxExpandedLines) + " lines");
+                                            std::to_string(RedcodeMaxExpandedLines) + " lines or " +
+                                            std::to_string(RedcodeMaxExpandedBytes) + " bytes");
                 return;
             }
             i = ProcessLine(i);

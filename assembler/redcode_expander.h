@@ -49,7 +49,9 @@ struct TRedcodeExpansion {
 // Bounds that keep a hostile source from running for ever or filling memory.
 inline constexpr int RedcodeMaxForCount = 65536;
 inline constexpr std::size_t RedcodeMaxExpandedLines = 1000000;
-inline constexpr std::size_t RedcodeMaxStatements = 65536;
+inline constexpr std::size_t RedcodeMaxExpandedBytes = 16 * 1024 * 1024;
+// No core is larger, so no warrior can be longer.
+inline constexpr std::size_t RedcodeMaxStatements = 16384;
 
 // ParaRegisters are the expression registers, shared with the building pass.
 TRedcodeExpansion ExpandRedcode(const std::vector<TRedcodeSourceLine>& ParaLines,

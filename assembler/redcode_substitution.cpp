@@ -59,6 +59,11 @@ std::optional<std::string> TRedcodeSubstitution::Expand(std::string_view ParaTex
     std::string output;
     if (!ExpandInto(ParaText, true, 0, output, ParaError))
         return std::nullopt;
+    mExpandedTotal += output.size();
+    if (mExpandedTotal > MaxExpandedTotal) {
+        ParaError = "EQU expansions too long in total";
+        return std::nullopt;
+    }
     return output;
 }
 

@@ -29,6 +29,8 @@ public:
     static constexpr int MaxDepth = 64;
     // Longest text one substitution may produce.
     static constexpr std::size_t MaxExpandedLength = 65536;
+    // Most text all substitutions of one source may produce together.
+    static constexpr std::size_t MaxExpandedTotal = 64 * 1024 * 1024;
 
     bool IsEquate(std::string_view ParaName) const;
     const std::map<std::string, TRedcodeEquate, std::less<>>& Equates() const { return mEquates; }
@@ -53,6 +55,7 @@ public:
 private:
     std::map<std::string, TRedcodeEquate, std::less<>> mEquates;
     std::vector<std::pair<std::string, int>> mCounters; // innermost last
+    mutable std::size_t mExpandedTotal = 0;             // text produced by Expand so far
 
     bool ExpandInto(std::string_view ParaText, bool ParaWithEquates, int ParaDepth,
                     std::string& ParaOutput, std::string& ParaError) const;
