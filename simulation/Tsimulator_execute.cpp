@@ -665,6 +665,7 @@ void TSimulator::ExecuteStep(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& Pa
     std::int16_t programCounter = 0;
     if (!ParaQueue.DeQueue(programCounter))
         return;
+    ++mInstructionsExecuted;
     // Locals, so that the byte stores of the marks (which may alias anything) do
     // not make the compiler reload the arrays' addresses after every mark.
     Tinstruction* const core = mCore.data();

@@ -248,6 +248,8 @@ void TSimulator::Execute() {
 
 void TSimulator::RunSeries() {
     AcquireWorkerLock();
+    mStatistics = {};
+    mInstructionsExecuted = 0;
     std::string refusal = CheckSeries();
     {
         std::lock_guard<std::mutex> control(mControlMutex);
@@ -329,6 +331,7 @@ void TSimulator::ExecuteBattle() {
             if (StopRequested() || !PassGate(mCycleThrottle))
                 return;
             ExecuteCycle(cycle);
+            ++mStatistics.mCycles;
             UseUnit(mCycleThrottle);
             mWarriorsAlive = CountWarriorsAlive();
             if (mWarriorCount >= 2 && mWarriorsAlive <= 1)
@@ -416,7 +419,23 @@ std::int32_t TSimulator::CountWarriorsAlive() const {
     return alive;
 }
 
+// Wins and ties are counted whatever the scoring type, so that results which do not
+// depend on it can be reported.
+void TSimulator::CountRoundResults() {
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
+        if (warrior.ProcessQueue().Processes() == 0)
+            continue;
+        if (mWarriorsAlive == 1)
+            warrior.AddWin();
+        else
+            warrior.AddTie();
+    }
+}
+
 void TSimulator::EndRound() {
+    ++mStatistics.mRounds;
+    CountRoundResults();
     for (std::int32_t i = 0; i < mWarriorCount; ++i) {
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
         warrior.PSpace()[0] =

@@ -34,6 +34,14 @@
 
 using TsimulatorWarriorArray = std::vector<TSimulatorWarrior*>;
 
+// Figures of one battle series: rounds ended, cycles run and instructions executed,
+// over every battle of the series. Cleared at every Start.
+struct TSimulatorSeriesStatistics {
+    std::int64_t mRounds = 0;
+    std::int64_t mCycles = 0;
+    std::int64_t mInstructions = 0;
+};
+
 class TSimulator {
 public:
     // Builds everything and starts the worker, which waits for Start.
@@ -95,6 +103,13 @@ public:
     // too large for the core, a visualizer that is missing or too small); empty
     // when it ran.
     std::string RefusalReason() const;
+
+    // The figures of the last series; read once it has ended (after WaitForDone).
+    TSimulatorSeriesStatistics SeriesStatistics() const {
+        TSimulatorSeriesStatistics statistics = mStatistics;
+        statistics.mInstructions = mInstructionsExecuted;
+        return statistics;
+    }
 
     // The simulator lock, for readers on other threads.
     void Lock();
@@ -166,6 +181,7 @@ private:
     std::int32_t PlaceWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaRound);
     void LoadWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaPosition);
     void EndRound();
+    void CountRoundResults();
     void ExecuteCycle(std::int32_t ParaCycle);
     void ExecuteUnmeteredCycle(std::int32_t ParaCycle);
     // One turn per warrior, and no throttle below the cycle level metering.
@@ -246,6 +262,10 @@ private:
     double mAudioCycle = 0.0;
 
     TBattleLimits mLimits;
+    // Written by the worker only; the instruction count is a field of its own so
+    // that the executor's increment touches one word.
+    TSimulatorSeriesStatistics mStatistics;
+    std::int64_t mInstructionsExecuted = 0;
     // The audio sample of each value the executor sounds, ((v / CoreSize) - 0.5) * 2.
     std::vector<double> mSampleOfValue;
     std::vector<std::int32_t> mFirstRoundPositions;
