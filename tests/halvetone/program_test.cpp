@@ -120,31 +120,49 @@ sf_count_t FramesInFile(const std::string& ParaFileName) {
     return info.frames;
 }
 
-TEST_F(HalvetoneProgramTest, RefusedArgumentsRingTheirBellsAndPrintNothingElse) {
+// Which argument is refused, told by the number of bells alone. "FOLDER", "IMP" and
+// "MISSING" stand for paths made in the test's folder.
+struct TRefusedArguments {
+    const char* mName;
+    std::vector<std::string> mArguments;
+    long mBells;
+};
+
+class HalvetoneRefusedArguments : public HalvetoneProgramTest,
+                                  public ::testing::WithParamInterface<TRefusedArguments> {};
+
+TEST_P(HalvetoneRefusedArguments, RingTheirBellsAndPrintNothing) {
     const std::string imp = Warrior("imp.red", "START MOV.I $0, $1\n");
-    const std::string missing = (mFolder.Path() / "missing.red").string();
-    const struct {
-        const char* mName;
-        std::vector<std::string> mArguments;
-        long mBells;
-    } cases[] = {
-        {"missing first file", {missing, imp, "10000"}, 1},
-        {"first file a folder", {mFolder.Path().string(), imp, "10000"}, 1},
-        {"missing second file", {imp, missing, "10000"}, 2},
-        {"third argument 10k", {imp, imp, "10k"}, 3},
-        {"third argument empty", {imp, imp, ""}, 3},
-        {"one sample", {imp, imp, "1"}, 3},
-        {"no samples", {imp, imp, "0"}, 3},
-        {"negative samples", {imp, imp, "-5"}, 3},
-        {"too many samples", {imp, imp, "99999999999"}, 3},
-    };
-    for (const auto& c : cases) {
-        const TRunResult result = RunHalvetone(c.mArguments, WaveFile());
-        EXPECT_EQ(result.mExitCode, 0) << c.mName;
-        EXPECT_EQ(result.mOut, "") << c.mName;
-        EXPECT_EQ(result.Bells(), c.mBells) << c.mName;
+    std::vector<std::string> arguments = GetParam().mArguments;
+    for (std::string& argument : arguments) {
+        if (argument == "IMP") {
+            argument = imp;
+        } else if (argument == "MISSING") {
+            argument = (mFolder.Path() / "missing.red").string();
+        } else if (argument == "FOLDER") {
+            argument = mFolder.Path().string();
+        }
     }
+    const TRunResult result = RunHalvetone(arguments, WaveFile());
+    EXPECT_EQ(result.mExitCode, 0);
+    EXPECT_EQ(result.mOut, "");
+    EXPECT_EQ(result.Bells(), GetParam().mBells);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HalvetoneArguments, HalvetoneRefusedArguments,
+    ::testing::Values(TRefusedArguments{"MissingFirstFile", {"MISSING", "IMP", "10000"}, 1},
+                      TRefusedArguments{"FirstFileAFolder", {"FOLDER", "IMP", "10000"}, 1},
+                      TRefusedArguments{"MissingSecondFile", {"IMP", "MISSING", "10000"}, 2},
+                      TRefusedArguments{"SamplesNotAnInteger", {"IMP", "IMP", "10k"}, 3},
+                      TRefusedArguments{"SamplesEmpty", {"IMP", "IMP", ""}, 3},
+                      TRefusedArguments{"OneSample", {"IMP", "IMP", "1"}, 3},
+                      TRefusedArguments{"NoSamples", {"IMP", "IMP", "0"}, 3},
+                      TRefusedArguments{"NegativeSamples", {"IMP", "IMP", "-5"}, 3},
+                      TRefusedArguments{"TooManySamples", {"IMP", "IMP", "99999999999"}, 3}),
+    [](const ::testing::TestParamInfo<TRefusedArguments>& ParaInfo) {
+        return std::string(ParaInfo.param.mName);
+    });
 
 TEST_F(HalvetoneProgramTest, AWrongArgumentCountRingsSixBellsAndShowsTheUsage) {
     for (const std::vector<std::string>& arguments :
