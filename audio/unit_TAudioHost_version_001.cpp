@@ -1,5 +1,6 @@
 #include "audio/unit_TAudioHost_version_001.h"
 
+#include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
@@ -25,6 +26,12 @@ void KeepStreamError(RtAudioError::Type ParaType, const std::string& ParaText) {
     std::lock_guard<std::mutex> lock(StreamErrorMutex);
     StreamErrorText = ParaText;
 }
+
+// ALSA prints every failed probe of a card that is not there (as in a
+// machine whose only output is a sound server) to the standard error; the
+// host reports what matters itself.
+void QuietAlsaError(const char* /*ParaFile*/, int /*ParaLine*/, const char* /*ParaFunction*/,
+                    int /*ParaError*/, const char* /*ParaFormat*/, ...) {}
 
 bool ProgramOnPath(const std::string& ParaProgram) {
     const char* path = std::getenv("PATH");
@@ -83,6 +90,7 @@ TAudioHost::~TAudioHost() {
 }
 
 void TAudioHost::RefreshDriverList() {
+    snd_lib_error_set_handler(&QuietAlsaError);
     SetDriverIndex(-1);
     mDrivers.clear();
     mDriverNames.clear();
