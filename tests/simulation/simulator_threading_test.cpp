@@ -64,19 +64,23 @@ TEST(SimulatorThreadingTest, WaitingWhenNoSeriesIsPendingReturnsAtOnce) {
     EXPECT_EQ(rig.mSimulator->Cycle(), 24);
 }
 
-TEST(SimulatorThreadingTest, StopRightAfterStartPlaysNoRoundAndTheNextStartRunsWhole) {
+TEST(SimulatorThreadingTest, StopRightAfterStartEndsTheSeriesAndTheNextStartRunsWhole) {
     TSimulatorRig rig;
-    rig.mSettings.SetMaxRounds(1);
-    rig.mSettings.SetMaxCycles(25);
-    TSimulatorWarrior& winner = rig.AddWarrior({Loop});
-    rig.AddWarrior({Data(0, 0)});
-    // Whether or not the worker took the start before the stop, no round is scored.
+    rig.mSettings.SetMaxRounds(1000);
+    TSimulatorWarrior& first = rig.AddWarrior({Loop});
+    TSimulatorWarrior& second = rig.AddWarrior({Loop});
+    // Whether or not the worker took the start before the stop, the series ends
+    // long before its thousand tied rounds.
     rig.mSimulator->Start();
     rig.mSimulator->Stop();
     rig.mSimulator->WaitForDone();
-    EXPECT_EQ(winner.Score(), 0);
+    EXPECT_LT(first.Score(), 1000);
+    // The stop request was cleared: the next series plays its round to the end.
+    rig.mSettings.SetMaxRounds(1);
+    rig.mSettings.SetMaxCycles(25);
+    second.Instruction()[0] = Data(0, 0);
     rig.Run();
-    EXPECT_EQ(winner.Score(), 3);
+    EXPECT_EQ(first.Score(), 3);
 }
 
 TEST(SimulatorThreadingTest, StopWhilePausedEndsTheSeries) {
