@@ -1,0 +1,412 @@
+#include "battle/battle_runner.h"
+
+#include "assembler/redcode_assembler.h"
+#include "authoring/redcode_warrior_packing.h"
+#include "core/unit_TByteStream_version_001.h"
+#include "simulation/unit_TProgramRandomGenerator_version_001.h"
+#include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <sstream>
+
+namespace {
+
+// Far beyond any warrior source or binary file; a larger file is not read into memory.
+constexpr std::uintmax_t MaxWarriorFileBytes = 16u * 1024u * 1024u;
+
+std::int32_t ReduceModulo(std::int64_t ParaValue, std::int32_t ParaModulus) {
+    std::int64_t remainder = ParaValue % ParaModulus;
+    if (remainder < 0)
+        remainder += ParaModulus;
+    return static_cast<std::int32_t>(remainder);
+}
+
+void ApplyOptionalSetting(const std::optional<std::int32_t>& ParaValue,
+                          void (TsimulatorSettings::*ParaSetter)(std::int32_t),
+                          TsimulatorSettings& ParaSettings) {
+    if (ParaValue)
+        (ParaSettings.*ParaSetter)(*ParaValue);
+}
+
+bool ReadWholeFile(const std::string& ParaFile, std::vector<std::uint8_t>& ParaBytes,
+                   std::string& ParaError) {
+    std::ifstream file(ParaFile, std::ios::binary);
+    if (!file) {
+        ParaError = ParaFile + ": cannot open the file";
+        return false;
+    }
+    ParaBytes.clear();
+    char buffer[65536];
+    while (file) {
+        file.read(buffer, sizeof buffer);
+        const auto count = static_cast<std::size_t>(file.gcount());
+        if (ParaBytes.size() + count > MaxWarriorFileBytes) {
+            ParaError = ParaFile + ": the file is too large to be a warrior";
+            return false;
+        }
+        ParaBytes.insert(ParaBytes.end(), buffer, buffer + count);
+    }
+    if (file.bad()) {
+        ParaError = ParaFile + ": cannot read the file";
+        return false;
+    }
+    return true;
+}
+
+bool CodesInsideTables(const TRedcodeInstruction& ParaInstruction) {
+    return ParaInstruction.mCode < InstructionCodeTotal &&
+           ParaInstruction.mModifier < InstructionModifierTotal &&
+           ParaInstruction.mAddressingModeA < InstructionAddressingTotal &&
+           ParaInstruction.mAddressingModeB < InstructionAddressingTotal;
+}
+
+// The text lengths at the front of the file, which LoadFromStream would accept
+// negative; a well-formed file has none.
+bool TextLengthsNotNegative(const std::vector<std::uint8_t>& ParaBytes) {
+    TMemoryStream stream(ParaBytes);
+    for (int text = 0; text < 2; ++text) {
+        std::int16_t length = 0;
+        if (!ReadLittleEndian(stream, length) || length < 0)
+            return false;
+        stream.SetPosition(stream.Position() + static_cast<std::uint64_t>(length));
+    }
+    return true;
+}
+
+// A binary warrior shown in the listing form of an assembled one.
+std::string ListBinaryWarrior(const TRedcodeWarrior& ParaWarrior) {
+    TRedcodeAssembly assembly;
+    assembly.mSuccess = true;
+    assembly.mInstructions = ParaWarrior.Instructions();
+    assembly.mStart = ParaWarrior.InstructionStart();
+    assembly.mHeader.mName = ParaWarrior.Name();
+    assembly.mHeader.mAuthor = ParaWarrior.Author();
+    return WriteRedcodeListing(assembly);
+}
+
+bool AssembleWarrior(const std::string& ParaFile, const std::vector<std::uint8_t>& ParaBytes,
+                     const TAssemblerSettings& ParaSettings, TLoadedWarrior& ParaWarrior,
+                     std::string& ParaError) {
+    const std::string source(ParaBytes.begin(), ParaBytes.end());
+    const TRedcodeAssembly assembly = AssembleRedcode(source, ParaSettings);
+    ParaWarrior.mMessages = assembly.mMessages;
+    if (!assembly.mSuccess) {
+        ParaError = ParaFile + ": the warrior does not assemble";
+        return false;
+    }
+    FillRedcodeWarrior(assembly, ParaWarrior.mWarrior);
+    ParaWarrior.mListing = WriteRedcodeListing(assembly);
+    return true;
+}
+
+void ConfigureVisualizer(TSimulatorCoreVisualizer& ParaVisualizer,
+                         const TsimulatorSettings& ParaSettings, std::int32_t ParaWarriorCount) {
+    ParaVisualizer.SetCoreSize(ParaSettings.CoreSize());
+    ParaVisualizer.SetDisplayWidth(ParaVisualizer.MinDisplayWidth());
+    ParaVisualizer.SetDisplayHeight(ParaVisualizer.MinDisplayHeight());
+    ParaVisualizer.SetWarriorCount(ParaWarriorCount);
+    ParaVisualizer.Reset();
+}
+
+// Nothing meters a battle run from the command line: it runs as fast as it can.
+void DisableThrottles(TSimulator& ParaSimulator) {
+    for (TSpeedThrottle* throttle :
+         {&ParaSimulator.ActionThrottle(), &ParaSimulator.WarriorThrottle(),
+          &ParaSimulator.ProcessThrottle(), &ParaSimulator.CycleThrottle(),
+          &ParaSimulator.RoundThrottle()})
+        throttle->SetEnabled(false);
+}
+
+void FillRoster(TSimulator& ParaSimulator, const TsimulatorSettings& ParaSettings,
+                const std::vector<TLoadedWarrior>& ParaWarriors) {
+    TSimulatorBattle& battle = ParaSimulator.Battle();
+    battle.Reset();
+    for (const TLoadedWarrior& warrior : ParaWarriors)
+        PackRedcodeWarrior(warrior.mWarrior, *battle.AddWarrior(ParaSettings),
+                           ParaSettings.CoreSize());
+}
+
+void PrintMessages(const TLoadedWarrior& ParaWarrior, std::ostream& ParaErr) {
+    for (const TAssemblerMessage& message : ParaWarrior.mMessages) {
+        ParaErr << ParaWarrior.mFile << ':';
+        if (message.mLine > 0)
+            ParaErr << message.mLine << ':';
+        ParaErr << (message.mSeverity == ams_error ? " error: " : " warning: ") << message.mText
+                << '\n';
+    }
+}
+
+std::string FormatSeconds(double ParaSeconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", ParaSeconds);
+    return text;
+}
+
+void FormatStatistics(const TBattleSeriesResult& ParaResult, std::ostream& ParaOut) {
+    const TSimulatorSeriesStatistics& statistics = ParaResult.mStatistics;
+    ParaOut << "Rounds: " << statistics.mRounds << '\n';
+    ParaOut << "Cycles: " << statistics.mCycles << '\n';
+    ParaOut << "Instructions: " << statistics.mInstructions << '\n';
+    ParaOut << "Seconds: " << FormatSeconds(ParaResult.mSeconds) << '\n';
+    const double perSecond =
+        ParaResult.mSeconds > 0.0
+            ? static_cast<double>(statistics.mInstructions) / ParaResult.mSeconds
+            : 0.0;
+    ParaOut << "Instructions per second: " << static_cast<std::int64_t>(perSecond) << '\n';
+}
+
+// Warrior indices in the order the lines are printed.
+std::vector<std::size_t> OutputOrder(const TBattleOptions& ParaOptions,
+                                     const TBattleSeriesResult& ParaResult) {
+    std::vector<std::size_t> order(ParaResult.mWarriors.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (ParaOptions.mOrderByScore)
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t ParaA, std::size_t ParaB) {
+            return ParaResult.mWarriors[ParaA].mScore > ParaResult.mWarriors[ParaB].mScore;
+        });
+    return order;
+}
+
+bool LoadAllWarriors(const TBattleOptions& ParaOptions, const TAssemblerSettings& ParaSettings,
+                     std::vector<TLoadedWarrior>& ParaWarriors, std::ostream& ParaErr) {
+    bool allLoaded = true;
+    for (const std::string& file : ParaOptions.mWarriorFiles) {
+        TLoadedWarrior warrior;
+        std::string error;
+        const bool loaded = LoadBattleWarrior(file, ParaSettings, warrior, error);
+        PrintMessages(warrior, ParaErr);
+        if (!loaded) {
+            ParaErr << error << '\n';
+            allLoaded = false;
+        }
+        ParaWarriors.push_back(std::move(warrior));
+    }
+    return allLoaded;
+}
+
+} // namespace
+
+bool BuildBattleSettings(const TBattleOptions& ParaOptions, std::int32_t ParaWarriorCount,
+                         TsimulatorSettings& ParaSettings, std::string& ParaError) {
+    // The core size first: it resets the P-space size, which may be given after it.
+    ApplyOptionalSetting(ParaOptions.mCoreSize, &TsimulatorSettings::SetCoreSize, ParaSettings);
+    ApplyOptionalSetting(ParaOptions.mPSpaceSize, &TsimulatorSettings::SetPSpaceSize, ParaSettings);
+    ApplyOptionalSetting(ParaOptions.mMaxLength, &TsimulatorSettings::SetMaxWarriorSize,
+                         ParaSettings);
+    ApplyOptionalSetting(ParaOptions.mProcesses, &TsimulatorSettings::SetMaxProcesses,
+                         ParaSettings);
+    ApplyOptionalSetting(ParaOptions.mCycles, &TsimulatorSettings::SetMaxCycles, ParaSettings);
+    ApplyOptionalSetting(ParaOptions.mRounds, &TsimulatorSettings::SetMaxRounds, ParaSettings);
+    ApplyOptionalSetting(ParaOptions.mMinDistance, &TsimulatorSettings::SetMinDistance,
+                         ParaSettings);
+    ParaSettings.SetBattleType(ParaOptions.mDuel ? sbt_duel : sbt_multi);
+    ParaSettings.SetScoringType(ParaOptions.mScoring);
+
+    std::string faults;
+    if (!ParaSettings.IsValid(&faults)) {
+        ParaError = "The settings cannot run a battle:\n" + faults;
+        return false;
+    }
+    if (ParaSettings.MinDistance() < 0) {
+        ParaError = "The minimum distance cannot be negative.";
+        return false;
+    }
+    if (ParaOptions.mDuel && ParaWarriorCount < 2) {
+        ParaError = "A duel series needs at least two warriors.";
+        return false;
+    }
+    if (!ParaOptions.mDuel && ParaWarriorCount > ParaSettings.MaxWarriorCount()) {
+        ParaError = std::to_string(ParaWarriorCount) + " warriors do not fit one battle: at most " +
+                    std::to_string(ParaSettings.MaxWarriorCount()) + " warriors of " +
+                    std::to_string(ParaSettings.MaxWarriorSize()) + " cells fit a core of " +
+                    std::to_string(ParaSettings.CoreSize()) + " cells.";
+        return false;
+    }
+    return true;
+}
+
+TAssemblerSettings AssemblerSettingsFor(const TsimulatorSettings& ParaSettings,
+                                        std::int32_t ParaWarriorCount) {
+    TAssemblerSettings settings;
+    settings.mCoreSize = ParaSettings.CoreSize();
+    settings.mMaxProcesses = ParaSettings.MaxProcesses();
+    settings.mMaxCycles = ParaSettings.MaxCycles();
+    settings.mMaxLength = ParaSettings.MaxWarriorSize();
+    settings.mMinDistance = ParaSettings.MinDistance();
+    settings.mPSpaceSize = ParaSettings.PSpaceSize();
+    settings.mRounds = ParaSettings.MaxRounds();
+    settings.mWarriors = ParaWarriorCount;
+    return settings;
+}
+
+bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarrior& ParaWarrior) {
+    if (!TextLengthsNotNegative(ParaBytes))
+        return false;
+    TMemoryStream stream(ParaBytes);
+    TRedcodeWarrior warrior;
+    if (!warrior.LoadFromStream(stream) || stream.Position() != stream.Size())
+        return false;
+    if (warrior.Size() > 0 &&
+        (warrior.InstructionStart() < 0 || warrior.InstructionStart() >= warrior.Size()))
+        return false;
+    if (!std::all_of(warrior.Instructions().begin(), warrior.Instructions().end(),
+                     CodesInsideTables))
+        return false;
+    ParaWarrior = std::move(warrior);
+    return true;
+}
+
+bool LoadBattleWarrior(const std::string& ParaFile, const TAssemblerSettings& ParaSettings,
+                       TLoadedWarrior& ParaWarrior, std::string& ParaError) {
+    ParaWarrior.mFile = ParaFile;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(ParaFile, bytes, ParaError))
+        return false;
+    ParaWarrior.mBinary = ReadBinaryWarrior(bytes, ParaWarrior.mWarrior);
+    if (ParaWarrior.mBinary)
+        ParaWarrior.mListing = ListBinaryWarrior(ParaWarrior.mWarrior);
+    else if (!AssembleWarrior(ParaFile, bytes, ParaSettings, ParaWarrior, ParaError))
+        return false;
+    if (ParaWarrior.mWarrior.Size() > ParaSettings.mMaxLength) {
+        ParaError = ParaFile + ": the warrior has " + std::to_string(ParaWarrior.mWarrior.Size()) +
+                    " instructions, more than the maximum length of " +
+                    std::to_string(ParaSettings.mMaxLength);
+        return false;
+    }
+    return true;
+}
+
+bool CheckFixedPosition(const TsimulatorSettings& ParaSettings,
+                        const std::vector<TLoadedWarrior>& ParaWarriors, std::int64_t ParaPosition,
+                        std::string& ParaError) {
+    if (ParaSettings.BattleType() == sbt_multi && ParaWarriors.size() > 2) {
+        ParaError = "-F fixes the positions of two warriors: use it with two warriors or "
+                    "with --duel.";
+        return false;
+    }
+    const std::int32_t coreSize = ParaSettings.CoreSize();
+    const std::int32_t position = ReduceModulo(ParaPosition, coreSize);
+    // Neither warrior may reach into the other's cells, whichever of them a pair
+    // puts first.
+    std::int32_t longest = 0;
+    for (const TLoadedWarrior& warrior : ParaWarriors)
+        longest = std::max(longest, warrior.mWarrior.Size());
+    const std::int32_t distance = std::min(position, coreSize - position);
+    const std::int32_t required = std::max(ParaSettings.MinDistance(), longest);
+    if (distance < required) {
+        ParaError = "-F " + std::to_string(ParaPosition) + " puts the second warrior " +
+                    std::to_string(distance) + " cells from the first; the minimum distance is " +
+                    std::to_string(required) + ".";
+        return false;
+    }
+    return true;
+}
+
+bool RunBattleSeries(TsimulatorSettings& ParaSettings,
+                     const std::vector<TLoadedWarrior>& ParaWarriors,
+                     std::optional<std::int64_t> ParaFixedPosition, TBattleSeriesResult& ParaResult,
+                     std::string& ParaError) {
+    const auto warriorCount = static_cast<std::int32_t>(ParaWarriors.size());
+    TSimulatorCoreVisualizer visualizer;
+    ConfigureVisualizer(visualizer, ParaSettings,
+                        ParaSettings.BattleType() == sbt_duel ? 2 : warriorCount);
+    TSimulator simulator(ParaSettings);
+    simulator.SetCoreVisualizer(&visualizer);
+    DisableThrottles(simulator);
+    FillRoster(simulator, ParaSettings, ParaWarriors);
+    if (ParaFixedPosition)
+        simulator.SetFirstRoundPositions(
+            {0, ReduceModulo(*ParaFixedPosition, ParaSettings.CoreSize())});
+
+    const auto started = std::chrono::steady_clock::now();
+    simulator.Start();
+    simulator.WaitForDone();
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+
+    ParaError = simulator.RefusalReason();
+    if (!ParaError.empty())
+        return false;
+    ParaResult = {};
+    ParaResult.mSeconds = taken.count();
+    ParaResult.mStatistics = simulator.SeriesStatistics();
+    const TSimulatorBattle& battle = simulator.Battle();
+    for (std::int32_t i = 0; i < warriorCount; ++i) {
+        const TSimulatorWarrior& fought = *battle.GetWarrior(i);
+        const TRedcodeWarrior& source = ParaWarriors[static_cast<std::size_t>(i)].mWarrior;
+        ParaResult.mWarriors.push_back(
+            {source.Name(), source.Author(), fought.Score(), fought.Wins(), fought.Ties()});
+    }
+    return true;
+}
+
+std::string FormatBattleResults(const TBattleOptions& ParaOptions,
+                                const TBattleSeriesResult& ParaResult) {
+    std::ostringstream out;
+    for (const std::size_t index : OutputOrder(ParaOptions, ParaResult)) {
+        const TBattleWarriorResult& warrior = ParaResult.mWarriors[index];
+        if (ParaOptions.mHillOutput)
+            out << warrior.mWins << ' ' << warrior.mTies << '\n';
+        else
+            out << warrior.mName << " by " << warrior.mAuthor << " scores " << warrior.mScore
+                << '\n';
+    }
+    if (!ParaOptions.mHillOutput && ParaResult.mWarriors.size() == 2) {
+        const TBattleWarriorResult& first = ParaResult.mWarriors[0];
+        const TBattleWarriorResult& second = ParaResult.mWarriors[1];
+        // In a battle of two every tie is a tie of both.
+        out << "Results: " << first.mWins << ' ' << second.mWins << ' ' << first.mTies << '\n';
+    }
+    if (ParaOptions.mStatistics)
+        FormatStatistics(ParaResult, out);
+    return out.str();
+}
+
+int RunBattleProgram(const TBattleOptions& ParaOptions, std::ostream& ParaOut,
+                     std::ostream& ParaErr) {
+    const auto warriorCount = static_cast<std::int32_t>(ParaOptions.mWarriorFiles.size());
+    TsimulatorSettings settings;
+    std::string error;
+    if (!BuildBattleSettings(ParaOptions, warriorCount, settings, error)) {
+        ParaErr << error << '\n';
+        return BattleExitRefused;
+    }
+    const TAssemblerSettings assemblerSettings = AssemblerSettingsFor(settings, warriorCount);
+    if (const auto fault = CheckAssemblerSettings(assemblerSettings)) {
+        ParaErr << "The settings cannot assemble a warrior: " << *fault << '\n';
+        return BattleExitRefused;
+    }
+    std::vector<TLoadedWarrior> warriors;
+    if (!LoadAllWarriors(ParaOptions, assemblerSettings, warriors, ParaErr)) {
+        ParaErr << "No battle is run.\n";
+        return BattleExitRefused;
+    }
+    if (ParaOptions.mFixedPosition &&
+        !CheckFixedPosition(settings, warriors, *ParaOptions.mFixedPosition, error)) {
+        ParaErr << error << '\n';
+        return BattleExitRefused;
+    }
+    if (!ParaOptions.mBrief)
+        for (const TLoadedWarrior& warrior : warriors)
+            ParaOut << warrior.mListing << '\n';
+
+    // The generator drives every random placement; a seed (or the fixed position,
+    // as the shared command line does) makes the series repeatable.
+    if (ParaOptions.mSeed)
+        TProgramRandomGenerator::SetSeed(*ParaOptions.mSeed);
+    else if (ParaOptions.mFixedPosition)
+        TProgramRandomGenerator::SetSeed(static_cast<std::uint64_t>(
+            ReduceModulo(*ParaOptions.mFixedPosition, settings.CoreSize())));
+
+    TBattleSeriesResult result;
+    if (!RunBattleSeries(settings, warriors, ParaOptions.mFixedPosition, result, error)) {
+        ParaErr << error << '\n';
+        return BattleExitRefused;
+    }
+    ParaOut << FormatBattleResults(ParaOptions, result);
+    return BattleExitSuccess;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// quorvane-battle's logic, apart from its command line: options in, warriors loaded
+// (Redcode sources assembled with our assembler, or binary warrior files), one battle
+// series run on the simulator exactly as the windows run it, results out as text.
+//
+// Every step reports a refusal as text instead of running on anything doubtful: a
+// warrior that does not assemble, settings that fail their check, more warriors
+// than the core holds, a fixed position too close to the first warrior.
+
+#include "assembler/assembler_messages.h"
+#include "assembler/assembler_settings.h"
+#include "authoring/unit_TRedcodeWarrior_version_001.h"
+#include "simulation/unit_TsimulatorSettings_version_001.h"
+#include "simulation/unit_Tsimulator_version_001.h"
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Exit status of the program: 0 when the series ran, 2 when anything was refused.
+inline constexpr int BattleExitSuccess = 0;
+inline constexpr int BattleExitRefused = 2;
+
+struct TBattleOptions {
+    // Settings given on the command line; the others keep TsimulatorSettings' defaults.
+    std::optional<std::int32_t> mRounds;      // -r
+    std::optional<std::int32_t> mCoreSize;    // -s
+    std::optional<std::int32_t> mCycles;      // -c
+    std::optional<std::int32_t> mProcesses;   // -p
+    std::optional<std::int32_t> mMaxLength;   // -l
+    std::optional<std::int32_t> mMinDistance; // -d
+    std::optional<std::int32_t> mPSpaceSize;  // -S
+    // -F: the second warrior's start in the first round (the first starts at 0).
+    std::optional<std::int64_t> mFixedPosition;
+    std::optional<std::uint64_t> mSeed; // --seed
+    bool mDuel = false;                 // --duel: every pair fights its own battle
+    TSimulatorScoringType mScoring = sst_survivors;
+    bool mHillOutput = false;   // -k: "WINS TIES" per warrior
+    bool mBrief = false;        // -b: no listing
+    bool mOrderByScore = false; // -o
+    bool mStatistics = false;   // --stats
+    std::vector<std::string> mWarriorFiles;
+};
+
+// The simulator settings the options ask for. False, with every fault in ParaError,
+// when they fail the settings check or cannot hold ParaWarriorCount warriors.
+bool BuildBattleSettings(const TBattleOptions& ParaOptions, std::int32_t ParaWarriorCount,
+                         TsimulatorSettings& ParaSettings, std::string& ParaError);
+
+// What the assembler is told about the battle: the same settings, so that ;assert
+// and the predefined constants see the battle that will be fought.
+TAssemblerSettings AssemblerSettingsFor(const TsimulatorSettings& ParaSettings,
+                                        std::int32_t ParaWarriorCount);
+
+// A warrior ready for the roster, with what loading it said.
+struct TLoadedWarrior {
+    std::string mFile;
+    TRedcodeWarrior mWarrior;
+    std::string mListing;
+    std::vector<TAssemblerMessage> mMessages; // the assembler's, warnings included
+    bool mBinary = false;
+};
+
+// ParaBytes as a binary warrior file: true only when they hold exactly one
+// well-formed warrior (text lengths and count not negative, every code inside the
+// instruction tables) and nothing after it. A Redcode source never reads so.
+bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarrior& ParaWarrior);
+
+// Reads ParaFile and makes a warrior of it: a binary warrior file as it stands,
+// anything else assembled as Redcode. False when the file cannot be read or does not
+// assemble (ParaError says why; the assembler's messages are in ParaWarrior), or
+// when the warrior is longer than the settings allow.
+bool LoadBattleWarrior(const std::string& ParaFile, const TAssemblerSettings& ParaSettings,
+                       TLoadedWarrior& ParaWarrior, std::string& ParaError);
+
+// Refuses a fixed position that would put the second warrior closer to the first
+// than the minimum distance (or onto its code), and one that a multi battle of more
+// than two warriors cannot honour.
+bool CheckFixedPosition(const TsimulatorSettings& ParaSettings,
+                        const std::vector<TLoadedWarrior>& ParaWarriors, std::int64_t ParaPosition,
+                        std::string& ParaError);
+
+struct TBattleWarriorResult {
+    std::string mName;
+    std::string mAuthor;
+    std::int32_t mScore = 0;
+    std::int32_t mWins = 0;
+    std::int32_t mTies = 0;
+};
+
+struct TBattleSeriesResult {
+    std::vector<TBattleWarriorResult> mWarriors; // in the order given
+    TSimulatorSeriesStatistics mStatistics;
+    double mSeconds = 0.0;
+};
+
+// Runs one series on a simulator of its own with every throttle disabled and a
+// visualizer attached, as the windows do. ParaFixedPosition fixes the first round's
+// positions (first warrior at 0, second there). False, with the simulator's reason,
+// when it refused the series.
+bool RunBattleSeries(TsimulatorSettings& ParaSettings,
+                     const std::vector<TLoadedWarrior>& ParaWarriors,
+                     std::optional<std::int64_t> ParaFixedPosition, TBattleSeriesResult& ParaResult,
+                     std::string& ParaError);
+
+// The results as the program prints them: "NAME by AUTHOR scores POINTS" per warrior
+// and, for two warriors, "Results: WINS1 WINS2 TIES"; with -k one "WINS TIES" line
+// per warrior; with --stats the series figures after them.
+std::string FormatBattleResults(const TBattleOptions& ParaOptions,
+                                const TBattleSeriesResult& ParaResult);
+
+// The whole program after its command line: listings (unless brief) and results to
+// ParaOut, messages and refusals to ParaErr. Returns the exit status.
+int RunBattleProgram(const TBattleOptions& ParaOptions, std::ostream& ParaOut,
+                     std::ostream& ParaErr);

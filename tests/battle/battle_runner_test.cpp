@@ -1,0 +1,376 @@
+// The runner in-process: battles whose outcome is known by reasoning, the refusals,
+// and how warrior files are told apart.
+
+#include "battle/battle_runner.h"
+
+#include "battle_test_support.h"
+
+#include "core/unit_TByteStream_version_001.h"
+#include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace battle_test;
+using testing::HasSubstr;
+
+struct TProgramRun {
+    int mStatus = -1;
+    std::string mOut;
+    std::string mErr;
+};
+
+class BattleRunner : public TWarriorFolder {
+protected:
+    TBattleOptions mOptions;
+
+    BattleRunner() {
+        mOptions.mBrief = true;
+        mOptions.mCycles = 2000;
+        mOptions.mRounds = 10;
+        mOptions.mSeed = 1234;
+    }
+
+    TProgramRun Run() const {
+        std::ostringstream out;
+        std::ostringstream err;
+        TProgramRun run;
+        run.mStatus = RunBattleProgram(mOptions, out, err);
+        run.mOut = out.str();
+        run.mErr = err.str();
+        return run;
+    }
+
+    // The series' results and figures, straight from the runner.
+    TBattleSeriesResult Series() const {
+        TsimulatorSettings settings;
+        std::string error;
+        const auto count = static_cast<std::int32_t>(mOptions.mWarriorFiles.size());
+        EXPECT_TRUE(BuildBattleSettings(mOptions, count, settings, error)) << error;
+        std::vector<TLoadedWarrior> warriors(mOptions.mWarriorFiles.size());
+        for (std::size_t i = 0; i < warriors.size(); ++i)
+            EXPECT_TRUE(LoadBattleWarrior(mOptions.mWarriorFiles[i],
+                                          AssemblerSettingsFor(settings, count), warriors[i],
+                                          error))
+                << error;
+        TBattleSeriesResult result;
+        EXPECT_TRUE(RunBattleSeries(settings, warriors, mOptions.mFixedPosition, result, error))
+            << error;
+        return result;
+    }
+};
+
+TEST_F(BattleRunner, ImpBeatsLoneDatInTheFirstCycleOfEveryRound) {
+    mOptions.mWarriorFiles = {Write("imp.red", ImpSource), Write("dat.red", LoneDatSource)};
+    const TBattleSeriesResult result = Series();
+    ASSERT_EQ(result.mWarriors.size(), 2u);
+    EXPECT_EQ(result.mWarriors[0].mWins, 10);
+    EXPECT_EQ(result.mWarriors[0].mTies, 0);
+    EXPECT_EQ(result.mWarriors[1].mWins, 0);
+    // Survivors scoring of a lone survivor of two: (2 x 2 - 1) / 1 = 3 a round.
+    EXPECT_EQ(result.mWarriors[0].mScore, 30);
+    EXPECT_EQ(result.mWarriors[1].mScore, 0);
+    // One cycle a round: the imp's move and the DAT's death.
+    EXPECT_EQ(result.mStatistics.mRounds, 10);
+    EXPECT_EQ(result.mStatistics.mCycles, 10);
+    EXPECT_EQ(result.mStatistics.mInstructions, 20);
+
+    const TProgramRun run = Run();
+    EXPECT_EQ(run.mStatus, BattleExitSuccess) << run.mErr;
+    EXPECT_EQ(run.mOut, "Imp by A. K. Dewdney scores 30\n"
+                        "Lone DAT by Nobody scores 0\n"
+                        "Results: 10 0 0\n");
+}
+
+TEST_F(BattleRunner, TwoImpsTieEveryRound) {
+    mOptions.mWarriorFiles = {Write("a.red", ImpSource), Write("b.red", ImpSource)};
+    mOptions.mScoring = sst_wins_plus_ties;
+    const TBattleSeriesResult result = Series();
+    for (const TBattleWarriorResult& warrior : result.mWarriors) {
+        EXPECT_EQ(warrior.mWins, 0);
+        EXPECT_EQ(warrior.mTies, 10);
+        EXPECT_EQ(warrior.mScore, 10);
+    }
+    EXPECT_EQ(result.mStatistics.mCycles, 10 * 2000);
+    EXPECT_EQ(result.mStatistics.mInstructions, 2 * 10 * 2000);
+}
+
+TEST_F(BattleRunner, ImpNeverBeatsDwarf) {
+    mOptions.mWarriorFiles = {Write("dwarf.red", DwarfSource), Write("imp.red", ImpSource)};
+    mOptions.mRounds = 40;
+    mOptions.mCycles = 8000;
+    const TBattleSeriesResult result = Series();
+    const TBattleWarriorResult& dwarf = result.mWarriors[0];
+    const TBattleWarriorResult& imp = result.mWarriors[1];
+    EXPECT_EQ(imp.mWins, 0);
+    EXPECT_EQ(dwarf.mWins + dwarf.mTies, 40) << "the dwarf never dies";
+    EXPECT_EQ(imp.mTies, dwarf.mTies);
+    EXPECT_GT(dwarf.mWins, 0) << "in 40 rounds the dwarf bombs the imp at least once";
+    EXPECT_EQ(dwarf.mScore, 3 * dwarf.mWins + dwarf.mTies);
+}
+
+// The reader dies unless P-space says it lost the round before: the results show
+// that every round's result reached the next round, and that the battle started
+// from a cleared P-space.
+TEST_F(BattleRunner, PSpaceCarriesEachRoundsResultIntoTheNext) {
+    mOptions.mWarriorFiles = {Write("reader.red", PSpaceReaderSource), Write("imp.red", ImpSource)};
+    mOptions.mRounds = 6;
+    const TBattleSeriesResult result = Series();
+    EXPECT_EQ(result.mWarriors[0].mWins, 0);
+    EXPECT_EQ(result.mWarriors[0].mTies, 3);
+    EXPECT_EQ(result.mWarriors[1].mWins, 3);
+    EXPECT_EQ(result.mWarriors[1].mTies, 3);
+}
+
+TEST_F(BattleRunner, DuelSeriesCountsEveryPairAndClearsAtTheNextStart) {
+    mOptions.mWarriorFiles = {Write("imp.red", ImpSource), Write("dat.red", LoneDatSource),
+                              Write("imp2.red", ImpSource)};
+    mOptions.mDuel = true;
+    mOptions.mRounds = 3;
+    const TBattleSeriesResult result = Series();
+    // imp-dat: imp wins; imp-imp: ties; dat-imp: imp wins.
+    EXPECT_EQ(result.mWarriors[0].mWins, 3);
+    EXPECT_EQ(result.mWarriors[0].mTies, 3);
+    EXPECT_EQ(result.mWarriors[1].mWins + result.mWarriors[1].mTies, 0);
+    EXPECT_EQ(result.mWarriors[2].mWins, 3);
+    EXPECT_EQ(result.mWarriors[2].mTies, 3);
+    EXPECT_EQ(result.mStatistics.mRounds, 9);
+}
+
+// The simulator itself, started twice on the same roster: round results and figures
+// belong to one series and start again from zero.
+TEST(SimulatorRoundResults, ClearedAtEveryStart) {
+    TsimulatorSettings settings;
+    settings.SetBattleType(sbt_multi);
+    settings.SetMaxRounds(5);
+    settings.SetMaxCycles(100);
+    TSimulatorCoreVisualizer visualizer;
+    visualizer.SetCoreSize(settings.CoreSize());
+    visualizer.SetWarriorCount(2);
+    TSimulator simulator(settings);
+    simulator.SetCoreVisualizer(&visualizer);
+    simulator.CycleThrottle().SetEnabled(false);
+    TSimulatorBattle& battle = simulator.Battle();
+    TSimulatorWarrior& imp = *battle.AddWarrior(settings);
+    imp.SetSize(1);
+    imp.Instruction()[0].xSet(ic_mov, im_i, ia_direct, 0, ia_direct, 1);
+    TSimulatorWarrior& dat = *battle.AddWarrior(settings);
+    dat.SetSize(1);
+    dat.Instruction()[0] = EmptyInstruction;
+    for (int start = 0; start < 2; ++start) {
+        simulator.Start();
+        simulator.WaitForDone();
+        ASSERT_EQ(simulator.RefusalReason(), "");
+        EXPECT_EQ(imp.Wins(), 5);
+        EXPECT_EQ(imp.Ties(), 0);
+        EXPECT_EQ(dat.Wins(), 0);
+        EXPECT_EQ(simulator.SeriesStatistics().mRounds, 5);
+        EXPECT_EQ(simulator.SeriesStatistics().mCycles, 5);
+        EXPECT_EQ(simulator.SeriesStatistics().mInstructions, 10);
+    }
+}
+
+TEST_F(BattleRunner, SameSeedSameSeriesAndFixedPositionSeedsToo) {
+    mOptions.mWarriorFiles = {Write("dwarf.red", DwarfSource), Write("imp.red", ImpSource)};
+    mOptions.mRounds = 20;
+    mOptions.mCycles = 8000;
+    mOptions.mStatistics = false;
+    const TProgramRun first = Run();
+    const TProgramRun second = Run();
+    EXPECT_EQ(first.mOut, second.mOut);
+    mOptions.mSeed.reset();
+    mOptions.mFixedPosition = 4000;
+    const TProgramRun fixedFirst = Run();
+    const TProgramRun fixedSecond = Run();
+    EXPECT_EQ(fixedFirst.mStatus, BattleExitSuccess) << fixedFirst.mErr;
+    EXPECT_EQ(fixedFirst.mOut, fixedSecond.mOut);
+}
+
+TEST_F(BattleRunner, AssemblyFailureRunsNothing) {
+    mOptions.mWarriorFiles = {Write("imp.red", ImpSource),
+                              Write("bad.red", "mov.i $0, $1\nfrobnicate 1, 2\n")};
+    const TProgramRun run = Run();
+    EXPECT_EQ(run.mStatus, BattleExitRefused);
+    EXPECT_EQ(run.mOut, "");
+    EXPECT_THAT(run.mErr, HasSubstr("bad.red:2: error:"));
+    EXPECT_THAT(run.mErr, HasSubstr("bad.red: the warrior does not assemble"));
+    EXPECT_THAT(run.mErr, HasSubstr("No battle is run."));
+}
+
+TEST_F(BattleRunner, MissingFileIsRefused) {
+    mOptions.mWarriorFiles = {Write("imp.red", ImpSource), (mFolder / "absent.red").string()};
+    const TProgramRun run = Run();
+    EXPECT_EQ(run.mStatus, BattleExitRefused);
+    EXPECT_THAT(run.mErr, HasSubstr("absent.red: cannot open the file"));
+}
+
+// Settings and rosters that must not run, each with the words that explain it.
+struct TRefusalCase {
+    const char* mWhat;
+    void (*mChange)(TBattleOptions&);
+    int mWarriors;
+    const char* mMessage;
+};
+
+const TRefusalCase RefusalCases[] = {
+    {"core of 0 cells", [](TBattleOptions& o) { o.mCoreSize = 0; }, 2, "cannot run a battle"},
+    {"core too large", [](TBattleOptions& o) { o.mCoreSize = 20000; }, 2, "cannot run a battle"},
+    {"length 0", [](TBattleOptions& o) { o.mMaxLength = 0; }, 2, "cannot run a battle"},
+    {"no processes", [](TBattleOptions& o) { o.mProcesses = 0; }, 2, "cannot run a battle"},
+    {"negative rounds", [](TBattleOptions& o) { o.mRounds = -1; }, 2, "cannot run a battle"},
+    {"P-space of 0", [](TBattleOptions& o) { o.mPSpaceSize = 0; }, 2, "cannot run a battle"},
+    {"negative distance", [](TBattleOptions& o) { o.mMinDistance = -5; }, 2, "minimum distance"},
+    {"too many warriors", [](TBattleOptions& o) { o.mCoreSize = 800; }, 5,
+     "5 warriors do not fit one battle: at most 4"},
+    {"duel of one", [](TBattleOptions& o) { o.mDuel = true; }, 1, "at least two warriors"},
+    {"-F too close", [](TBattleOptions& o) { o.mFixedPosition = 99; }, 2,
+     "minimum distance is 100"},
+    {"-F too close round the end", [](TBattleOptions& o) { o.mFixedPosition = -50; }, 2,
+     "50 cells from the first"},
+    {"-F on the first", [](TBattleOptions& o) { o.mFixedPosition = 8000; }, 2,
+     "0 cells from the first"},
+    {"-F in a battle of three", [](TBattleOptions& o) { o.mFixedPosition = 4000; }, 3,
+     "two warriors"},
+};
+
+class BattleRefusal : public BattleRunner, public testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(BattleRefusal, ExitsWithStatusTwoAndSaysWhy) {
+    const TRefusalCase& c = GetParam();
+    for (int i = 0; i < c.mWarriors; ++i)
+        mOptions.mWarriorFiles.push_back(Write("imp" + std::to_string(i) + ".red", ImpSource));
+    c.mChange(mOptions);
+    const TProgramRun run = Run();
+    EXPECT_EQ(run.mStatus, BattleExitRefused) << c.mWhat;
+    EXPECT_THAT(run.mErr, HasSubstr(c.mMessage)) << c.mWhat;
+    EXPECT_EQ(run.mOut, "") << c.mWhat;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BattleRefusal, testing::ValuesIn(RefusalCases),
+                         [](const testing::TestParamInfo<TRefusalCase>& ParaInfo) {
+                             return "Case" + std::to_string(ParaInfo.index);
+                         });
+
+TEST_F(BattleRunner, FixedPositionAtTheMinimumDistanceIsAccepted) {
+    for (const std::int64_t position : {100, 7900, 12000}) {
+        mOptions.mWarriorFiles = {Write("imp.red", ImpSource), Write("dat.red", LoneDatSource)};
+        mOptions.mFixedPosition = position;
+        const TProgramRun run = Run();
+        EXPECT_EQ(run.mStatus, BattleExitSuccess) << position << ": " << run.mErr;
+    }
+}
+
+TEST_F(BattleRunner, OutputForms) {
+    mOptions.mWarriorFiles = {Write("dat.red", LoneDatSource), Write("imp.red", ImpSource)};
+    mOptions.mRounds = 4;
+    mOptions.mHillOutput = true;
+    EXPECT_EQ(Run().mOut, "0 0\n4 0\n");
+
+    mOptions.mHillOutput = false;
+    mOptions.mOrderByScore = true;
+    EXPECT_EQ(Run().mOut, "Imp by A. K. Dewdney scores 12\n"
+                          "Lone DAT by Nobody scores 0\n"
+                          "Results: 0 4 0\n");
+
+    mOptions.mOrderByScore = false;
+    mOptions.mBrief = false;
+    const std::string listed = Run().mOut;
+    EXPECT_THAT(listed, HasSubstr(";name Lone DAT\n;author Nobody\nSTART DAT.F #0, #0\n"));
+    EXPECT_THAT(listed, HasSubstr("START MOV.I $0, $1\n"));
+
+    mOptions.mBrief = true;
+    mOptions.mStatistics = true;
+    const std::string figures = Run().mOut;
+    EXPECT_THAT(figures, HasSubstr("Rounds: 4\nCycles: 4\nInstructions: 8\nSeconds: "));
+    EXPECT_THAT(figures, HasSubstr("Instructions per second: "));
+}
+
+TEST_F(BattleRunner, ScoringTypes) {
+    const struct {
+        TSimulatorScoringType mScoring;
+        std::int32_t mImpScore;
+    } cases[] = {{sst_wins_only, 0}, {sst_wins_plus_ties, 3}, {sst_survivors, 12}};
+    // Three warriors, two imps survive every round: no win, a tie each, and
+    // (3 x 3 - 1) / 2 = 4 survivor points a round.
+    mOptions.mWarriorFiles = {Write("a.red", ImpSource), Write("b.red", ImpSource),
+                              Write("dat.red", LoneDatSource)};
+    mOptions.mRounds = 3;
+    for (const auto& c : cases) {
+        mOptions.mScoring = c.mScoring;
+        const TBattleSeriesResult result = Series();
+        EXPECT_EQ(result.mWarriors[0].mScore, c.mImpScore) << int{c.mScoring};
+        EXPECT_EQ(result.mWarriors[0].mTies, 3);
+    }
+}
+
+// ------------------------------------------------------------------ warrior files
+
+std::vector<std::uint8_t> Bytes(const TRedcodeWarrior& ParaWarrior) {
+    TMemoryStream stream;
+    EXPECT_TRUE(ParaWarrior.SaveToStream(stream));
+    return stream.Bytes();
+}
+
+TRedcodeWarrior BinaryImp() {
+    TRedcodeWarrior warrior;
+    warrior.SetName("Binary Imp");
+    warrior.SetAuthor("Test");
+    warrior.SetSize(1);
+    *warrior.GetInstructionPointer(0) = {1, 6, 1, 1, 0, 1};
+    return warrior;
+}
+
+TEST(ReadBinaryWarrior, TellsBinaryFilesFromSources) {
+    const std::vector<std::uint8_t> good = Bytes(BinaryImp());
+    const auto edited = [&good](auto ParaEdit) {
+        std::vector<std::uint8_t> bytes = good;
+        ParaEdit(bytes);
+        return bytes;
+    };
+    const struct {
+        const char* mWhat;
+        std::vector<std::uint8_t> mBytes;
+        bool mBinary;
+    } cases[] = {
+        {"a saved warrior", good, true},
+        {"a byte too many", edited([](auto& b) { b.push_back(0); }), false},
+        {"a byte short", edited([](auto& b) { b.pop_back(); }), false},
+        {"an opcode beyond the table", edited([&](auto& b) { b[b.size() - 12] = 18; }), false},
+        {"a negative name length", edited([](auto& b) { b[1] = 0xFF; }), false},
+        {"a Redcode source", std::vector<std::uint8_t>(ImpSource, ImpSource + 40), false},
+        {"an empty file", {}, false},
+    };
+    for (const auto& c : cases) {
+        TRedcodeWarrior warrior;
+        EXPECT_EQ(ReadBinaryWarrior(c.mBytes, warrior), c.mBinary) << c.mWhat;
+    }
+}
+
+TEST_F(BattleRunner, BinaryWarriorFightsLikeItsSource) {
+    const std::string binary = (mFolder / "imp.bin").string();
+    ASSERT_TRUE(BinaryImp().SaveToFile(binary));
+    mOptions.mWarriorFiles = {binary, Write("dat.red", LoneDatSource)};
+    mOptions.mBrief = false;
+    const TProgramRun run = Run();
+    EXPECT_EQ(run.mStatus, BattleExitSuccess) << run.mErr;
+    EXPECT_THAT(run.mOut, HasSubstr(";name Binary Imp\n;author Test\nSTART MOV.I $0, $1\n"));
+    EXPECT_THAT(run.mOut, HasSubstr("Binary Imp by Test scores 30\n"));
+    EXPECT_THAT(run.mOut, HasSubstr("Results: 10 0 0\n"));
+}
+
+TEST_F(BattleRunner, BinaryWarriorLongerThanTheLimitIsRefused) {
+    TRedcodeWarrior warrior = BinaryImp();
+    warrior.SetSize(101);
+    const std::string binary = (mFolder / "long.bin").string();
+    ASSERT_TRUE(warrior.SaveToFile(binary));
+    mOptions.mWarriorFiles = {binary, Write("dat.red", LoneDatSource)};
+    const TProgramRun run = Run();
+    EXPECT_EQ(run.mStatus, BattleExitRefused);
+    EXPECT_THAT(run.mErr, HasSubstr("101 instructions, more than the maximum length of 100"));
+}
+
+} // namespace

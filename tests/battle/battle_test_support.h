@@ -1,0 +1,67 @@
+#pragma once
+
+// Warriors whose battles are known by reasoning, and a private folder to write them
+// into, shared by the runner's tests and the program's.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace battle_test {
+
+namespace fs = std::filesystem;
+
+// Moves one cell a cycle for ever: nothing in these battles can stop it.
+inline const char* const ImpSource = ";name Imp\n;author A. K. Dewdney\nmov.i $0, $1\n";
+
+// Dies on its first instruction.
+inline const char* const LoneDatSource = ";name Lone DAT\n;author Nobody\ndat #0, #0\n";
+
+// Bombs every fourth cell. An imp that walks into it turns it into an imp (a tie);
+// a bomb in front of the imp kills it: the imp can never win alone.
+inline const char* const DwarfSource = ";name Dwarf\n;author A. K. Dewdney\n"
+                                       "bomb  dat   #0, #0\n"
+                                       "start add.ab #4, bomb\n"
+                                       "      mov.i  bomb, @bomb\n"
+                                       "      jmp    start\n"
+                                       "      end    start\n";
+
+// Reads the last round's result from P-space: after a lost round (0) it lives on as
+// an imp, after anything else (the battle's start, a tie) it dies. Against an imp it
+// loses round 1, ties round 2, loses round 3, ...
+inline const char* const PSpaceReaderSource = ";name Reader\n;author Test\n"
+                                              "      ldp.ab #0, flag\n"
+                                              "      jmz.b  imp, flag\n"
+                                              "      dat    #0, #0\n"
+                                              "flag  dat    #0, #0\n"
+                                              "imp   mov.i  $0, $1\n";
+
+// Many processes: a split bomb that fills its queue.
+inline const char* const SplitterSource = ";name Splitter\n;author Test\n"
+                                          "loop spl.b  loop, #0\n"
+                                          "     mov.i  $0, $1\n";
+
+class TWarriorFolder : public testing::Test {
+protected:
+    fs::path mFolder;
+
+    void SetUp() override {
+        mFolder = fs::temp_directory_path() /
+                  ("quorvane_battle_test_" + std::to_string(getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+    }
+    void TearDown() override { fs::remove_all(mFolder); }
+
+    std::string Write(const std::string& ParaName, const std::string& ParaText) const {
+        const fs::path path = mFolder / ParaName;
+        std::ofstream(path, std::ios::binary) << ParaText;
+        return path.string();
+    }
+};
+
+} // namespace battle_test
