@@ -18,6 +18,10 @@ function(quorvane_add_test name)
         QUORVANE_SHARED_DIR="${QUORVANE_SHARED_DIR}"
         QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         QUORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set(properties TIMEOUT 300)
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+                         PROPERTIES ${properties})
 endfunction()
