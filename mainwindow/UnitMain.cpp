@@ -1,6 +1,7 @@
 #include "mainwindow/UnitMain.h"
 
 #include "authoring/UnitEditorMain.h"
+#include "authoring/redcode_warrior_packing.h"
 #include "authoring/unit_TGUIWarriorManager_version_001.h"
 #include "authoring/unit_TGUIWarrior_version_001.h"
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
@@ -138,31 +139,6 @@ bool ParseDecimal(const QString& ParaText, double& ParaValue) {
         ParaValue = QLocale::c().toDouble(text, &ok);
     }
     return ok && std::isfinite(ParaValue);
-}
-
-// A number of the binary file brought into 0..CoreSize-1, as the core keeps its numbers.
-std::int16_t FoldIntoCore(std::int32_t ParaValue, std::int32_t ParaCoreSize) {
-    std::int64_t folded = static_cast<std::int64_t>(ParaValue) % ParaCoreSize;
-    if (folded < 0) {
-        folded += ParaCoreSize;
-    }
-    return static_cast<std::int16_t>(folded);
-}
-
-// One compiled instruction as a core cell. Codes beyond the tables and numbers beyond
-// the core are folded back, as the cell's own Secure does, so that nothing out of range
-// ever reaches the core.
-Tinstruction PackInstruction(const TRedcodeInstruction& ParaInstruction,
-                             std::int32_t ParaCoreSize) {
-    Tinstruction cell;
-    cell.xSet(
-        static_cast<std::uint8_t>(ParaInstruction.mCode % InstructionCodeTotal),
-        static_cast<std::uint8_t>(ParaInstruction.mModifier % InstructionModifierTotal),
-        static_cast<std::uint8_t>(ParaInstruction.mAddressingModeA % InstructionAddressingTotal),
-        FoldIntoCore(ParaInstruction.mValueA, ParaCoreSize),
-        static_cast<std::uint8_t>(ParaInstruction.mAddressingModeB % InstructionAddressingTotal),
-        FoldIntoCore(ParaInstruction.mValueB, ParaCoreSize));
-    return cell;
 }
 
 QString Latin1(const std::string& ParaText) {
@@ -677,14 +653,8 @@ void TFormMain::BuildBattleWarriors() {
     const std::int32_t coreSize = mSimulatorSettings->CoreSize();
     for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
         const TRedcodeWarrior& compiled = CompiledWarrior(*mGUIWarriorManager->GetWarrior(index));
-        TSimulatorWarrior& warrior = *battle.AddWarrior(*mSimulatorSettings);
-        warrior.SetSize(compiled.Size());
-        warrior.SetInstructionStart(compiled.InstructionStart());
-        TinstructionArray& code = warrior.Instruction();
-        const auto& instructions = compiled.Instructions();
-        for (std::size_t cell = 0; cell < code.size() && cell < instructions.size(); ++cell) {
-            code[cell] = PackInstruction(instructions[cell], coreSize);
-        }
+        // Codes and numbers out of range are folded back, never copied into the core.
+        PackRedcodeWarrior(compiled, *battle.AddWarrior(*mSimulatorSettings), coreSize);
     }
     mBattleWarriorCount = battle.WarriorCount();
 }
@@ -791,11 +761,19 @@ void TFormMain::TimerVisualizationTimer() {
     // Everything that reads the battle happens under one short hold of the lock;
     // drawing text and repainting follow after it, from copies.
     mSimulator->Lock();
+    CaptureFrame();
+    mSimulator->UnLock();
+    ShowFrame();
+    mDrawing = false;
+}
+
+void TFormMain::CaptureFrame() {
     mSimulatorCoreVisualizer->Draw();
     DrawCoreViews();
     CaptureBattleImages();
-    mSimulator->UnLock();
+}
 
+void TFormMain::ShowFrame() {
     for (TFormCoreView* view : CoreViews()) {
         view->RenderAndShow();
     }
@@ -804,7 +782,6 @@ void TFormMain::TimerVisualizationTimer() {
         mImageProcesses->Sample(mCapturedCycle, mProcessCounts);
         mImagePSpace->Sample(mPSpaces);
     }
-    mDrawing = false;
 }
 
 void TFormMain::DrawCoreViews() {

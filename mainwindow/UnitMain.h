@@ -71,6 +71,11 @@ public:
     int VisualizationInterval() const { return mVisualizationInterval; }
     bool VisualizationTimerActive() const;
 
+    // The part of a visualization tick that reads the battle: the core image, the
+    // Core Views' underlines and cells, the process counts and P-space. The caller
+    // holds the simulator's lock; everything else of the tick works from copies.
+    void CaptureFrame();
+
     // The place of the audio output's controls, at the bottom of the page; empty until
     // the audio output fills it.
     QWidget* AudioPanel() const { return mAudioPanel; }
@@ -130,6 +135,7 @@ private:
     void StartBattle();
     void StopBattle();
     void ReportRefusal();
+    void ShowFrame();
     void DrawCoreViews();
     void CaptureBattleImages();
     void ApplySimulatorSettingsToCoreViews();

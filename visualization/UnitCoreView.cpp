@@ -6,9 +6,11 @@
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -40,6 +42,13 @@ TFormCoreView::TFormCoreView(QWidget* ParaOwner, TSimulator* ParaSimulator)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(DesignedClientWidth, DesignedClientHeight);
+    // The window that receives the keyboard is the active one; following the
+    // platform's focus window works alike on every windowing system.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* ParaWindow) {
+        if (ParaWindow != nullptr && ParaWindow == windowHandle()) {
+            FormActivate();
+        }
+    });
 
     mSimulatorCoreViewer.SetDisplayWidth(width());
     mSimulatorCoreViewer.SetDisplayHeight(height());
@@ -103,12 +112,9 @@ void TFormCoreView::DrawLocked() {
     RenderAndShow();
 }
 
-void TFormCoreView::changeEvent(QEvent* ParaEvent) {
-    QWidget::changeEvent(ParaEvent);
-    if (ParaEvent->type() == QEvent::ActivationChange && isActiveWindow()) {
-        emit Activated(this);
-        DrawLocked();
-    }
+void TFormCoreView::FormActivate() {
+    emit Activated(this);
+    DrawLocked();
 }
 
 void TFormCoreView::closeEvent(QCloseEvent* ParaEvent) {

@@ -54,7 +54,6 @@ signals:
     void Closing(TFormCoreView* ParaView);
 
 protected:
-    void changeEvent(QEvent* ParaEvent) override;
     void closeEvent(QCloseEvent* ParaEvent) override;
     void paintEvent(QPaintEvent* ParaEvent) override;
     void resizeEvent(QResizeEvent* ParaEvent) override;
@@ -64,6 +63,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* ParaEvent) override;
 
 private:
+    void FormActivate();
     void ScrollBy(std::int32_t ParaCells);
     void FixWidthToListing();
 

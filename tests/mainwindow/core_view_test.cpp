@@ -98,8 +98,11 @@ private slots:
     void partlyVisibleLastLineIsDrawnToo() {
         const TSimulatorCoreViewer& viewer = mView->Viewer();
         const int lineHeight = viewer.CellHeight() + viewer.CellSpacingHeight();
+        mView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
         mView->resize(mView->width(), 1 + 10 * lineHeight + lineHeight / 2);
-        QCOMPARE(mView->MaxCellCount(), 10);
+        QTRY_COMPARE(mView->MaxCellCount(), 10);
+        QCOMPARE(mView->width(), viewer.MinDisplayWidth()); // the width stays fixed
         mView->SetCellRangeStart(0);
         mView->SetCellRangeStop(100);
         mView->DrawLocked();

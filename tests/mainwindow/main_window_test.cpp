@@ -379,15 +379,18 @@ private slots:
     void clicksInTheImageSteerTheActiveCoreView() {
         Trigger("MenuItemCoreView");
         TFormCoreView* view = mWindow->CoreViews().at(0);
+        QTRY_COMPARE(mWindow->ActiveFormCoreView(), view); // a new window comes up active
         auto* image = Control<TPixelMapControl>("PixelMapControlCore");
         const int start = view->CellRangeStart();
-        mWindow->SetActiveFormCoreView(nullptr);
+        mWindow->SetActiveFormCoreView(nullptr); // as if no Core View had been activated
         QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(5, 1));
-        QCOMPARE(view->CellRangeStart(), start); // no active view: nothing moves
+        QCOMPARE(view->CellRangeStart(), start);
 
+        mWindow->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), mWindow->windowHandle());
+        QCOMPARE(mWindow->ActiveFormCoreView(), nullptr);
         view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view));
-        QCOMPARE(mWindow->ActiveFormCoreView(), view);
+        QTRY_COMPARE(mWindow->ActiveFormCoreView(), view);
         QTest::mousePress(image, Qt::LeftButton, {}, QPoint(5, 1));
         QCOMPARE(view->CellRangeStart(), 1);
         QCOMPARE(view->CellRangeStop(), 1 + view->MaxCellCount());
