@@ -4,7 +4,10 @@
 // source line it is about, so that a front end can print "FILE:LINE: error: TEXT"
 // and an editor can jump to the line.
 
+#include <cstddef>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum TAssemblerMessageSeverity { ams_warning, ams_error };
@@ -17,23 +20,45 @@ struct TAssemblerMessage {
     bool operator==(const TAssemblerMessage&) const = default;
 };
 
+// A line inside a FOR block is seen once per pass; its message is kept once. The
+// list is bounded so that a faulty source cannot flood it: after MaxErrors errors a
+// last one says so and the list is Full (the passes then stop early); warnings
+// beyond MaxWarnings are dropped, and never make a good source fail.
 class TAssemblerMessageList {
 public:
+    static constexpr std::size_t MaxErrors = 100;
+    static constexpr std::size_t MaxWarnings = 100;
+
     void Error(int ParaLine, std::string ParaText) {
-        mMessages.push_back({ParaLine, ams_error, std::move(ParaText)});
+        Add({ParaLine, ams_error, std::move(ParaText)});
     }
     void Warning(int ParaLine, std::string ParaText) {
-        mMessages.push_back({ParaLine, ams_warning, std::move(ParaText)});
+        Add({ParaLine, ams_warning, std::move(ParaText)});
     }
+    bool Full() const { return mErrors >= MaxErrors; }
 
-    bool HasErrors() const {
-        for (const TAssemblerMessage& message : mMessages)
-            if (message.mSeverity == ams_error)
-                return true;
-        return false;
-    }
+    bool HasErrors() const { return mErrors > 0; }
     const std::vector<TAssemblerMessage>& Messages() const { return mMessages; }
 
 private:
     std::vector<TAssemblerMessage> mMessages;
+    std::set<std::pair<int, std::string>> mSeen;
+    std::size_t mErrors = 0;
+    std::size_t mWarnings = 0;
+
+    void Add(TAssemblerMessage ParaMessage) {
+        if (Full() || !mSeen.emplace(ParaMessage.mLine, ParaMessage.mText).second)
+            return;
+        if (ParaMessage.mSeverity == ams_warning) {
+            if (mWarnings < MaxWarnings) {
+                ++mWarnings;
+                mMessages.push_back(std::move(ParaMessage));
+            }
+            return;
+        }
+        const int line = ParaMessage.mLine;
+        mMessages.push_back(std::move(ParaMessage));
+        if (++mErrors == MaxErrors)
+            mMessages.push_back({line, ams_error, "too many errors; stopping"});
+    }
 };

@@ -13,6 +13,10 @@ void CheckAssertions(const TRedcodeExpansion& ParaExpansion, const TRedcodeHeade
                      TAssemblerMessageList& ParaMessages) {
     for (const TRedcodeAssertion& assertion : ParaHeader.mAssertions) {
         const std::string_view text = TrimBlanks(RedcodeCodePart(assertion.mExpression));
+        if (text.empty()) {
+            ParaMessages.Warning(assertion.mLine, ";assert without an expression");
+            continue;
+        }
         // Labels count from the first instruction here.
         const std::optional<std::int32_t> value = EvaluateRedcodeOperand(
             ParaExpansion, ParaSettings, ParaRegisters, text, 0, assertion.mLine, ParaMessages);
@@ -59,14 +63,18 @@ std::optional<int> ResolvePin(const TRedcodeExpansion& ParaExpansion,
     return *value;
 }
 
-void CheckLength(std::size_t ParaLength, const TAssemblerSettings& ParaSettings,
+// The error names the line of the first instruction beyond the maximum length.
+void CheckLength(const TRedcodeExpansion& ParaExpansion, const TAssemblerSettings& ParaSettings,
                  TAssemblerMessageList& ParaMessages) {
-    if (ParaLength == 0)
+    const std::size_t length = ParaExpansion.mStatements.size();
+    const auto maximum = static_cast<std::size_t>(ParaSettings.mMaxLength);
+    if (length == 0)
         ParaMessages.Error(0, "no instructions");
-    else if (ParaLength > static_cast<std::size_t>(ParaSettings.mMaxLength))
-        ParaMessages.Error(0, "warrior has " + std::to_string(ParaLength) +
-                                  " instructions, more than the maximum length " +
-                                  std::to_string(ParaSettings.mMaxLength));
+    else if (length > maximum)
+        ParaMessages.Error(ParaExpansion.mStatements[maximum].mLine,
+                           "warrior has " + std::to_string(length) +
+                               " instructions, more than the maximum length " +
+                               std::to_string(maximum));
 }
 
 } // namespace
@@ -90,7 +98,7 @@ TRedcodeAssembly AssembleRedcode(std::string_view ParaSource,
     assembly.mStart = ResolveStart(expansion, ParaSettings, registers, length, messages);
     assembly.mPin = ResolvePin(expansion, ParaSettings, registers, messages);
     CheckAssertions(expansion, assembly.mHeader, ParaSettings, registers, messages);
-    CheckLength(assembly.mInstructions.size(), ParaSettings, messages);
+    CheckLength(expansion, ParaSettings, messages);
     assembly.mSuccess = !messages.HasErrors();
     if (!assembly.mSuccess) {
         assembly.mInstructions.clear();

@@ -201,7 +201,8 @@ std::vector<TRedcodeInstruction> BuildRedcodeInstructions(const TRedcodeExpansio
                                                           TAssemblerMessageList& ParaMessages) {
     std::vector<TRedcodeInstruction> instructions;
     TInstructionBuilder builder(ParaExpansion, ParaSettings, ParaRegisters, ParaMessages);
-    for (std::size_t index = 0; index < ParaExpansion.mStatements.size(); ++index) {
+    for (std::size_t index = 0; index < ParaExpansion.mStatements.size() && !ParaMessages.Full();
+         ++index) {
         const std::optional<TRedcodeInstruction> instruction =
             builder.Build(ParaExpansion.mStatements[index], static_cast<int>(index));
         // A placeholder keeps the later instructions at their indices.

@@ -93,7 +93,7 @@ private:
     }
 
     void ProcessRange(std::size_t ParaBegin, std::size_t ParaEnd) {
-        for (std::size_t i = ParaBegin; i < ParaEnd && !mStopped; ++i) {
+        for (std::size_t i = ParaBegin; i < ParaEnd && !mStopped && !mMessages.Full(); ++i) {
             mExpandedBytes += mLines[i].mText.size() + 1;
             if (++mExpandedLines > RedcodeMaxExpandedLines ||
                 mExpandedBytes > RedcodeMaxExpandedBytes) {
@@ -359,7 +359,7 @@ private:
                                       std::to_string(RedcodeMaxForCount));
             return rof;
         }
-        for (int pass = 1; pass <= *count && !mStopped; ++pass) {
+        for (int pass = 1; pass <= *count && !mStopped && !mMessages.Full(); ++pass) {
             if (!counter.empty())
                 mResult.mSubstitution.PushCounter(counter, pass);
             ProcessRange(ParaIndex + 1, rof);

@@ -48,8 +48,8 @@ struct TRedcodeExpansion {
 
 // Bounds that keep a hostile source from running for ever or filling memory.
 inline constexpr int RedcodeMaxForCount = 65536;
-inline constexpr std::size_t RedcodeMaxExpandedLines = 1000000;
-inline constexpr std::size_t RedcodeMaxExpandedBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t RedcodeMaxExpandedLines = 250000;
+inline constexpr std::size_t RedcodeMaxExpandedBytes = 4 * 1024 * 1024;
 // No core is larger, so no warrior can be longer.
 inline constexpr std::size_t RedcodeMaxStatements = 16384;
 

@@ -56,6 +56,10 @@ std::string TRedcodeSubstitution::SubstituteCounters(std::string_view ParaText) 
 
 std::optional<std::string> TRedcodeSubstitution::Expand(std::string_view ParaText,
                                                         std::string& ParaError) const {
+    if (mExpandedTotal > MaxExpandedTotal) {
+        ParaError = "EQU expansions too long in total";
+        return std::nullopt;
+    }
     std::string output;
     if (!ExpandInto(ParaText, true, 0, output, ParaError))
         return std::nullopt;

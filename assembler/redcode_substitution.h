@@ -30,7 +30,7 @@ public:
     // Longest text one substitution may produce.
     static constexpr std::size_t MaxExpandedLength = 65536;
     // Most text all substitutions of one source may produce together.
-    static constexpr std::size_t MaxExpandedTotal = 64 * 1024 * 1024;
+    static constexpr std::size_t MaxExpandedTotal = 4 * 1024 * 1024;
 
     bool IsEquate(std::string_view ParaName) const;
     const std::map<std::string, TRedcodeEquate, std::less<>>& Equates() const { return mEquates; }

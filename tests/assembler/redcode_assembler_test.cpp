@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"too many operands", "mov 0, 1, 2", 1, "too many operands"},
         TErrorCase{"malformed expression", "mov (0, 1", 1, "missing ')'"},
         TErrorCase{"stray symbol", "mov 0 ? 1, 1", 1, "unexpected '?'"},
-        TErrorCase{"too long", "dat 0\ndat 0\ndat 0\ndat 0", 0, "more than the maximum length 3"},
+        TErrorCase{"too long", "dat 0\ndat 0\n\ndat 0\ndat 0", 5, "more than the maximum length 3"},
         TErrorCase{"empty", "; nothing\n", 0, "no instructions"},
         TErrorCase{"failed assertion", ";assert CORESIZE == 800\ndat 0", 1, "assertion failed"},
         TErrorCase{"assertion without value", ";assert nothing\ndat 0", 1, "undefined label"},
@@ -187,6 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"nested FORs that never end",
                    "for 60000\nfor 60000\nfor 60000\ndat 0\nrof\nrof\nrof", 4, "more than"},
         TErrorCase{"EQU without a name", "equ 5\ndat 0", 1, "EQU without a name"}));
+
+TEST(AssemblerMessages, AFaultInsideAForBlockIsReportedOnce) {
+    const TRedcodeAssembly assembly = AssembleRedcode("for 500\nmvo 0, 1\nrof\ndat 0", {});
+    ASSERT_EQ(assembly.mMessages.size(), 1u) << AllMessages(assembly);
+    EXPECT_EQ(assembly.mMessages[0].mLine, 2);
+}
+
+TEST(AssemblerMessages, AFloodOfFaultsIsCutShortAndStillFails) {
+    std::string source;
+    for (int line = 0; line < 1000; ++line)
+        source += "jmp nowhere" + std::to_string(line) + "\n";
+    const TRedcodeAssembly assembly = AssembleRedcode(source, {});
+    EXPECT_FALSE(assembly.mSuccess);
+    ASSERT_EQ(assembly.mMessages.size(), TAssemblerMessageList::MaxErrors + 1);
+    EXPECT_EQ(assembly.mMessages.back().mText, "too many errors; stopping");
+}
 
 TEST(Assembler, FillsABinaryWarrior) {
     const TRedcodeAssembly assembly =
