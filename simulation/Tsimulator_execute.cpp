@@ -443,10 +443,47 @@ template <int Code, int Modifier> QUORVANE_INLINE void Perform(TOperationStep& P
     }
 }
 
+// The marks an operation leaves before it runs, by opcode alone (X the A pointer,
+// W the B pointer); written whatever the operation's outcome.
+template <typename MarkFunction>
+QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
+                                   MarkFunction&& ParaMark) {
+    switch (ParaCode) {
+    case ic_mov:
+    case ic_add:
+    case ic_sub:
+    case ic_mul:
+    case ic_div:
+    case ic_mod:
+    case ic_ldp:
+        ParaMark(ParaW, scv_cot_written);
+        break;
+    case ic_jmz:
+    case ic_jmn:
+        ParaMark(ParaW, scv_cot_read);
+        break;
+    case ic_djn:
+        ParaMark(ParaW, scv_cot_decrement);
+        break;
+    case ic_slt:
+    case ic_seq:
+    case ic_sne:
+        ParaMark(ParaX, scv_cot_read);
+        ParaMark(ParaW, scv_cot_read);
+        break;
+    case ic_stp:
+        ParaMark(ParaX, scv_cot_read);
+        break;
+    default: // DAT, JMP, SPL, NOP and the illegal codes 18..31
+        break;
+    }
+}
+
 // One switch over the 10-bit key (opcode << 5 | modifier); keys with an opcode of
 // 18..31 or a modifier of 27..31 are no-operations that continue without a sample.
 #define QUORVANE_CASE(code, modifier)                                                              \
     case (code)*32 + (modifier):                                                                   \
+        MarkOperation(code, ParaStep.mX, ParaStep.mW, ParaMark);                                   \
         Perform<code, modifier>(ParaStep);                                                         \
         return;
 #define QUORVANE_OPCODE_CASES(code)                                                                \
@@ -478,7 +515,11 @@ template <int Code, int Modifier> QUORVANE_INLINE void Perform(TOperationStep& P
     QUORVANE_CASE(code, 25)                                                                        \
     QUORVANE_CASE(code, 26)
 
-QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep) {
+// The operation's marks go first, with the opcode known at compile time in each
+// case; a key with an illegal modifier still marks by its opcode.
+template <typename MarkFunction>
+QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep,
+                                      MarkFunction&& ParaMark) {
     switch (ParaKey) {
         QUORVANE_OPCODE_CASES(0)
         QUORVANE_OPCODE_CASES(1)
@@ -499,6 +540,7 @@ QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep
         QUORVANE_OPCODE_CASES(16)
         QUORVANE_OPCODE_CASES(17)
     default:
+        MarkOperation(ParaKey >> 5, ParaStep.mX, ParaStep.mW, ParaMark);
         ParaStep.Continue();
         return;
     }
@@ -575,42 +617,6 @@ QUORVANE_INLINE void EvaluateOperand(Tinstruction* ParaCore, int ParaCoreSize, i
     }
 }
 
-// The marks an operation leaves before it runs, by opcode alone (X the A pointer,
-// W the B pointer); written whatever the operation's outcome.
-template <typename MarkFunction>
-QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
-                                   MarkFunction&& ParaMark) {
-    switch (ParaCode) {
-    case ic_mov:
-    case ic_add:
-    case ic_sub:
-    case ic_mul:
-    case ic_div:
-    case ic_mod:
-    case ic_ldp:
-        ParaMark(ParaW, scv_cot_written);
-        break;
-    case ic_jmz:
-    case ic_jmn:
-        ParaMark(ParaW, scv_cot_read);
-        break;
-    case ic_djn:
-        ParaMark(ParaW, scv_cot_decrement);
-        break;
-    case ic_slt:
-    case ic_seq:
-    case ic_sne:
-        ParaMark(ParaX, scv_cot_read);
-        ParaMark(ParaW, scv_cot_read);
-        break;
-    case ic_stp:
-        ParaMark(ParaX, scv_cot_read);
-        break;
-    default: // DAT, JMP, SPL, NOP and the illegal codes 18..31
-        break;
-    }
-}
-
 // The queue's own EnQueue, on its fields and inlined: the step's continuation is
 // the hottest call of the whole simulator.
 QUORVANE_INLINE void AddProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
@@ -650,7 +656,7 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
                                     double& ParaAudioSample) {
     const bool lockWasHeld = mWorkerHoldsLock;
     AcquireWorkerLock();
-    ExecuteStep<true>(ParaQueue, ParaPSpace, ParaAudioSample);
+    ExecuteStep<true>(StepContext(), ParaQueue, ParaPSpace, ParaAudioSample);
     if (!lockWasHeld)
         ReleaseWorkerLock();
 }
@@ -660,19 +666,16 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
 // taken off the queue stays lost, the earlier actions' effects stay). Whether the
 // action throttle meters is read once per step: a change takes effect at the next.
 template <bool Gated>
-void TSimulator::ExecuteStep(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
-                             double& ParaAudioSample) {
+void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQueue& ParaQueue,
+                             TPSpaceArray& ParaPSpace, double& ParaAudioSample) {
     std::int16_t programCounter = 0;
     if (!ParaQueue.DeQueue(programCounter))
         return;
     ++mInstructionsExecuted;
-    // Locals, so that the byte stores of the marks (which may alias anything) do
-    // not make the compiler reload the arrays' addresses after every mark.
-    Tinstruction* const core = mCore.data();
-    const int coreSize = mLimits.mCoreSize;
-    std::uint8_t* const markOwner = mCoreVisualizer->CellWarriorIndexData();
-    TSimulatorCoreVisualizerCellOperationType* const markType =
-        mCoreVisualizer->CellOperationTypeData();
+    Tinstruction* const core = ParaContext.mCore;
+    const int coreSize = ParaContext.mCoreSize;
+    std::uint8_t* const markOwner = ParaContext.mMarkOwner;
+    TSimulatorCoreVisualizerCellOperationType* const markType = ParaContext.mMarkType;
     const auto owner = static_cast<std::uint8_t>(mCurrentWarriorIndex);
     const auto mark = [markOwner, markType,
                        owner](int ParaCell, TSimulatorCoreVisualizerCellOperationType ParaType) {
@@ -716,13 +719,12 @@ void TSimulator::ExecuteStep(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& Pa
     if (!passActionGate())
         return;
     useAction();
-    MarkOperation(instruction.Code(), step.mX, step.mW, mark);
 
-    step.mSampleOfValue = mSampleOfValue.data();
+    step.mSampleOfValue = ParaContext.mSampleOfValue;
     step.mPSpace = ParaPSpace.data();
-    step.mPSpaceSize = mLimits.mPSpaceSize;
+    step.mPSpaceSize = ParaContext.mPSpaceSize;
     step.mSample = &ParaAudioSample;
-    PerformOperation(static_cast<unsigned>(instruction.mCompressed >> 6), step);
+    PerformOperation(static_cast<unsigned>(instruction.mCompressed >> 6), step, mark);
     QueueContinuation(ParaQueue, step);
 }
 
@@ -737,6 +739,7 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
         return;
     }
     ResetThrottle(mWarriorThrottle);
+    const TStepContext context = StepContext();
     const std::int32_t warriorCount = mWarriorCount;
     TSimulatorWarrior* const* const warriors = mWarrior.data();
     std::int32_t passes = 1;
@@ -766,9 +769,9 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
             TSimulatorProcessQueue& queue = warrior.ProcessQueue();
             double& audioSample = warrior.AudioSignal()[cycle];
             if (unmetered) {
-                ExecuteStep<false>(queue, warrior.PSpace(), audioSample);
+                ExecuteStep<false>(context, queue, warrior.PSpace(), audioSample);
             } else {
-                ExecuteStep<true>(queue, warrior.PSpace(), audioSample);
+                ExecuteStep<true>(context, queue, warrior.PSpace(), audioSample);
                 UseUnit(mWarriorThrottle);
             }
             mCoreVisualizer->SetWarriorInstructionPointer(i, queue.GetHead());
@@ -784,6 +787,7 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
 // cycle is metered is decided at its start; a throttle enabled meanwhile takes
 // hold from the next cycle on.
 void TSimulator::ExecuteUnmeteredCycle(std::int32_t ParaCycle) {
+    const TStepContext context = StepContext();
     const std::int32_t warriorCount = mWarriorCount;
     TSimulatorWarrior* const* const warriors = mWarrior.data();
     const auto cycle = static_cast<std::size_t>(ParaCycle);
@@ -795,7 +799,7 @@ void TSimulator::ExecuteUnmeteredCycle(std::int32_t ParaCycle) {
         mCurrentWarrior = &warrior;
         mCurrentWarriorIndex = i;
         TSimulatorProcessQueue& queue = warrior.ProcessQueue();
-        ExecuteStep<false>(queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
+        ExecuteStep<false>(context, queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
         mCoreVisualizer->SetWarriorInstructionPointer(i, queue.GetHead());
     }
 }

@@ -198,14 +198,35 @@ private:
     void ScoreSurvivors();
     void AwardSurvivors(std::int32_t ParaPoints);
 
+    // What a step needs besides its warrior, read once per cycle: the arrays do not
+    // move while a battle runs, and locals spare the step reloading them after
+    // every mark (a byte store the compiler must assume may alias anything).
+    struct TStepContext {
+        Tinstruction* mCore;
+        std::int32_t mCoreSize;
+        std::int32_t mPSpaceSize;
+        std::uint8_t* mMarkOwner;
+        TSimulatorCoreVisualizerCellOperationType* mMarkType;
+        const double* mSampleOfValue;
+    };
+    TStepContext StepContext() {
+        return {mCore.data(),
+                mLimits.mCoreSize,
+                mLimits.mPSpaceSize,
+                mCoreVisualizer->CellWarriorIndexData(),
+                mCoreVisualizer->CellOperationTypeData(),
+                mSampleOfValue.data()};
+    }
     // One step: the body of ExecuteInstruction, with the lock held. The gated form
     // passes the action gates and may hand the lock over between actions. The
     // ungated form is for a caller that has just found the action throttle
     // disabled and no reader waiting: its three actions then follow each other
     // at once, which is what the gates of a disabled throttle would let happen.
     template <bool Gated>
-    void ExecuteStep(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
-                     double& ParaAudioSample);
+    [[gnu::always_inline]] inline void ExecuteStep(const TStepContext& ParaContext,
+                                                   TSimulatorProcessQueue& ParaQueue,
+                                                   TPSpaceArray& ParaPSpace,
+                                                   double& ParaAudioSample);
     // Whether a warrior turn can skip every gate: no throttle of the turn or its
     // actions meters, and no reader waits for the lock.
     bool TurnIsUnmetered() const {
