@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <initializer_list>
 #include <memory>
 
@@ -53,14 +54,11 @@ public:
         warrior.SetInstructionStart(0);
     }
 
-    void Run() {
+    // Runs one series; returns the instructions it executed.
+    double Run() {
         mSimulator->Start();
         mSimulator->WaitForDone();
-    }
-
-    // Both warriors live through every cycle of every round in these battles.
-    double InstructionsPerSeries() const {
-        return 2.0 * mSettings.MaxRounds() * mSettings.MaxCycles();
+        return static_cast<double>(mSimulator->SeriesStatistics().mInstructions);
     }
 
 private:
@@ -69,12 +67,20 @@ private:
     std::unique_ptr<TSimulator> mSimulator;
 };
 
+// Reports instructions per second of wall-clock time and, since a busy shared
+// machine lends the worker only part of a processor, per second of the process's
+// processor time as well.
 void RunSeries(benchmark::State& ParaState, TBenchBattle& ParaBattle) {
+    double instructions = 0.0;
+    const std::clock_t processorStart = std::clock();
     for (auto _ : ParaState)
-        ParaBattle.Run();
-    const double instructions = ParaBattle.InstructionsPerSeries() * ParaState.iterations();
+        instructions += ParaBattle.Run();
+    const double processorSeconds =
+        static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
     ParaState.counters["instructions/s"] =
         benchmark::Counter(instructions, benchmark::Counter::kIsRate);
+    if (processorSeconds > 0.0)
+        ParaState.counters["instructions/cpu-s"] = instructions / processorSeconds;
 }
 
 // (a) Two one-instruction imps, MOV.I $0, $1, for 200 rounds of 80000 cycles.
