@@ -47,6 +47,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -160,9 +161,12 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
     mSimulatorSettings = std::make_unique<TsimulatorSettings>();
     mSimulatorSettings->SetBattleType(sbt_multi);
     mSimulatorCoreVisualizer = std::make_unique<TSimulatorCoreVisualizer>();
-    mSimulatorCoreVisualizer->SetCoreSize(mSimulatorSettings->CoreSize());
-    mSimulatorCoreVisualizer->SetDisplayWidth(mSimulatorCoreVisualizer->MinDisplayWidth());
-    mSimulatorCoreVisualizer->SetDisplayHeight(mSimulatorCoreVisualizer->MinDisplayHeight());
+    for (TSimulatorCoreVisualizer* visualizer :
+         {mSimulatorCoreVisualizer.get(), &mFrameVisualizer}) {
+        visualizer->SetCoreSize(mSimulatorSettings->CoreSize());
+        visualizer->SetDisplayWidth(visualizer->MinDisplayWidth());
+        visualizer->SetDisplayHeight(visualizer->MinDisplayHeight());
+    }
 
     CreateMenus();
     auto* pageControl = new QTabWidget(this);
@@ -170,9 +174,9 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
     pageControl->addTab(CreateMainPage(), QStringLiteral("Main"));
     setCentralWidget(pageControl);
 
-    mPixelMapControlCore->SetPixelMap(&mSimulatorCoreVisualizer->PixelMap());
-    mPixelMapControlCore->setFixedSize(mSimulatorCoreVisualizer->DisplayWidth(),
-                                       mSimulatorCoreVisualizer->DisplayHeight());
+    mPixelMapControlCore->SetPixelMap(&mFrameVisualizer.PixelMap());
+    mPixelMapControlCore->setFixedSize(mFrameVisualizer.DisplayWidth(),
+                                       mFrameVisualizer.DisplayHeight());
 
     mSimulator = std::make_unique<TSimulator>(*mSimulatorSettings);
     mSimulator->SetCoreVisualizer(mSimulatorCoreVisualizer.get());
@@ -660,24 +664,32 @@ void TFormMain::BuildBattleWarriors() {
 }
 
 void TFormMain::SetUpVisualizer() {
-    TSimulatorCoreVisualizer& visualizer = *mSimulatorCoreVisualizer;
-    visualizer.SetCoreSize(mSimulatorSettings->CoreSize());
-    visualizer.SetDisplayWidth(visualizer.MinDisplayWidth());
-    visualizer.SetDisplayHeight(visualizer.MinDisplayHeight());
     const std::int32_t count = mGUIWarriorManager->WarriorCount();
-    visualizer.SetWarriorCount(count);
     std::vector<TColor> colors;
     for (std::int32_t index = 0; index < count; ++index) {
         TColor color = mGUIWarriorManager->GetWarrior(index)->Color();
         if (index < static_cast<std::int32_t>(FixedWarriorColors.size())) {
             color = FixedWarriorColors[static_cast<std::size_t>(index)];
         }
-        visualizer.SetWarriorColor(index, color);
         colors.push_back(color);
     }
+    // The simulator marks one visualizer; every tick copies its marks into the other,
+    // which draws the frame after the lock is released. Both are set up alike.
+    for (TSimulatorCoreVisualizer* visualizer :
+         {mSimulatorCoreVisualizer.get(), &mFrameVisualizer}) {
+        visualizer->SetCoreSize(mSimulatorSettings->CoreSize());
+        visualizer->SetDisplayWidth(visualizer->MinDisplayWidth());
+        visualizer->SetDisplayHeight(visualizer->MinDisplayHeight());
+        visualizer->SetWarriorCount(count);
+        for (std::int32_t index = 0; index < count; ++index) {
+            visualizer->SetWarriorColor(index, colors[static_cast<std::size_t>(index)]);
+        }
+    }
     ApplySimulatorSettingsToCoreViews();
-    visualizer.Reset();
-    mPixelMapControlCore->setFixedSize(visualizer.DisplayWidth(), visualizer.DisplayHeight());
+    mSimulatorCoreVisualizer->Reset();
+    mFrameVisualizer.Reset();
+    mPixelMapControlCore->setFixedSize(mFrameVisualizer.DisplayWidth(),
+                                       mFrameVisualizer.DisplayHeight());
 
     mImageProcesses->Restart(colors, mSimulatorSettings->MaxCycles(),
                              mSimulatorSettings->MaxProcesses());
@@ -768,13 +780,32 @@ void TFormMain::TimerVisualizationTimer() {
 }
 
 void TFormMain::CaptureFrame() {
-    mSimulatorCoreVisualizer->Draw();
+    CaptureCoreMarks();
     DrawCoreViews();
     CaptureBattleImages();
 }
 
+void TFormMain::CaptureCoreMarks() {
+    TSimulatorCoreVisualizer& live = *mSimulatorCoreVisualizer;
+    const std::int32_t cells = std::min(live.CoreSize(), mFrameVisualizer.CoreSize());
+    if (cells > 0) {
+        std::memcpy(mFrameVisualizer.CellWarriorIndexData(), live.CellWarriorIndexData(),
+                    static_cast<std::size_t>(cells) * sizeof(std::uint8_t));
+        std::memcpy(mFrameVisualizer.CellOperationTypeData(), live.CellOperationTypeData(),
+                    static_cast<std::size_t>(cells) *
+                        sizeof(TSimulatorCoreVisualizerCellOperationType));
+    }
+    const std::int32_t warriors = std::min(live.WarriorCount(), mFrameVisualizer.WarriorCount());
+    for (std::int32_t warrior = 0; warrior < warriors; ++warrior) {
+        mFrameVisualizer.SetWarriorInstructionPointer(warrior,
+                                                      live.WarriorInstructionPointer(warrior));
+    }
+}
+
 void TFormMain::ShowFrame() {
+    mFrameVisualizer.Draw();
     for (TFormCoreView* view : CoreViews()) {
+        view->UnderlineIn(mFrameVisualizer);
         view->RenderAndShow();
     }
     mPixelMapControlCore->repaint();
@@ -980,7 +1011,7 @@ void TFormMain::SteerActiveCoreView(int ParaX, int ParaY) {
     if (mActiveFormCoreView.isNull()) {
         return;
     }
-    const std::int32_t cell = mSimulatorCoreVisualizer->GetCoreIndex(ParaX, ParaY);
+    const std::int32_t cell = mFrameVisualizer.GetCoreIndex(ParaX, ParaY);
     mActiveFormCoreView->SetCellRangeStart(cell);
     mActiveFormCoreView->SetCellRangeStop(cell + mActiveFormCoreView->MaxCellCount());
 }

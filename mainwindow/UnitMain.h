@@ -6,6 +6,7 @@
 // Core View windows; and holds the speed and stepping controls.
 
 #include "visualization/unit_TPixelMap_version_001.h"
+#include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -63,7 +64,10 @@ public:
     bool Paused() const { return mPaused; }
     TSimulator& Simulator() { return *mSimulator; }
     TsimulatorSettings& SimulatorSettings() { return *mSimulatorSettings; }
+    // The visualizer the simulator marks, and the one the image shows: each tick copies
+    // the marks across under the lock and draws the copy after it.
     TSimulatorCoreVisualizer& CoreVisualizer() { return *mSimulatorCoreVisualizer; }
+    const TSimulatorCoreVisualizer& FrameVisualizer() const { return mFrameVisualizer; }
     TGUIWarriorManager& WarriorManager() { return *mGUIWarriorManager; }
     TSpeedThrottle& Throttle(TGranularity ParaGranularity);
     // The Core View windows still open, in the order they were opened.
@@ -71,9 +75,9 @@ public:
     int VisualizationInterval() const { return mVisualizationInterval; }
     bool VisualizationTimerActive() const;
 
-    // The part of a visualization tick that reads the battle: the core image, the
-    // Core Views' underlines and cells, the process counts and P-space. The caller
-    // holds the simulator's lock; everything else of the tick works from copies.
+    // The part of a visualization tick that reads the battle: the core marks, the Core
+    // Views' cells, the process counts and P-space, all copied. The caller holds the
+    // simulator's lock; everything else of the tick works from the copies.
     void CaptureFrame();
 
     // The place of the audio output's controls, at the bottom of the page; empty until
@@ -136,6 +140,7 @@ private:
     void StopBattle();
     void ReportRefusal();
     void ShowFrame();
+    void CaptureCoreMarks();
     void DrawCoreViews();
     void CaptureBattleImages();
     void ApplySimulatorSettingsToCoreViews();
@@ -155,6 +160,7 @@ private:
     int mVisualizationInterval = 16;
     std::unique_ptr<TsimulatorSettings> mSimulatorSettings;
     std::unique_ptr<TSimulatorCoreVisualizer> mSimulatorCoreVisualizer;
+    TSimulatorCoreVisualizer mFrameVisualizer;
     std::unique_ptr<TSimulator> mSimulator;
     bool mMouseDown = false;
     std::int32_t mMouseDownX = 0;

@@ -94,10 +94,19 @@ void TFormCoreView::DrawUnderLock() {
     const TPixel color = mCoreVisualizerLineColor;
     mSimulatorCoreViewer.SetBackgroundColor(
         TPixel{color.mRed, color.mGreen, color.mBlue, 0}.Value());
-    if (TSimulatorCoreVisualizer* visualizer = mSimulator->CoreVisualizer()) {
-        visualizer->DrawCoreViewerLine(CellRangeStart(), CellRangeStop(), color);
-    }
     mSimulatorCoreViewer.Capture();
+}
+
+void TFormCoreView::UnderlineIn(TSimulatorCoreVisualizer& ParaVisualizer) const {
+    ParaVisualizer.DrawCoreViewerLine(CellRangeStart(), CellRangeStop(), mCoreVisualizerLineColor);
+}
+
+void TFormCoreView::Draw() {
+    DrawUnderLock();
+    if (TSimulatorCoreVisualizer* visualizer = mSimulator->CoreVisualizer()) {
+        UnderlineIn(*visualizer);
+    }
+    RenderAndShow();
 }
 
 void TFormCoreView::RenderAndShow() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class TSimulator;
+class TSimulatorCoreVisualizer;
 
 class TFormCoreView : public QWidget {
     Q_OBJECT
@@ -34,17 +35,15 @@ public:
 
     void ApplySimulatorSettings();
 
-    // The visualization tick in two halves: the first reads the simulator and marks the
-    // image and must run under the simulator's lock; the second draws the text and shows
-    // it, without the lock.
+    // The visualization tick in parts: reading the listed cells must run under the
+    // simulator's lock; underlining the range in an image and drawing the text need no
+    // lock.
     void DrawUnderLock();
+    void UnderlineIn(TSimulatorCoreVisualizer& ParaVisualizer) const;
     void RenderAndShow();
-    // Both halves; the caller holds the simulator's lock.
-    void Draw() {
-        DrawUnderLock();
-        RenderAndShow();
-    }
-    // Takes the simulator's lock itself.
+    // All of it, on the simulator's own visualizer; the caller holds the lock.
+    void Draw();
+    // Reads the cells under the lock it takes itself, then draws the text.
     void DrawLocked();
 
 signals:

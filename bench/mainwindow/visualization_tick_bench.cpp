@@ -1,9 +1,9 @@
 // The main window's visualization tick with an 8000-cell core and three Core Views.
 //
-// TickUnderLock is the part that holds the simulator's lock (the core image from the
-// marks, the Core Views' underlines and cells): the worker waits for it about 60 times
-// a second, so it must stay well under a millisecond. WholeTick adds what follows
-// without the lock: the Core Views' text and the repaint.
+// TickUnderLock is the part that holds the simulator's lock (copying the core marks,
+// the Core Views' cells, process counts and P-space): the worker waits for it about 60
+// times a second, so it must stay well under a millisecond. WholeTick adds what
+// follows without the lock: the core image, the Core Views' text and the repaint.
 
 #include "mainwindow/UnitMain.h"
 #include "simulation/unit_Tsimulator_version_001.h"
@@ -82,6 +82,22 @@ void TickUnderLock(benchmark::State& ParaState) {
     }
 }
 BENCHMARK(TickUnderLock)->Unit(benchmark::kMicrosecond);
+
+// What the tick does after releasing the lock, for comparison: the core image drawn
+// from the copied marks.
+void CoreImageFromCopy(benchmark::State& ParaState) {
+    Application();
+    TBusyMainWindow busy;
+    TFormMain& window = busy.Window();
+    window.Simulator().Lock();
+    window.CaptureFrame();
+    window.Simulator().UnLock();
+    TSimulatorCoreVisualizer image = window.FrameVisualizer();
+    for (auto _ : ParaState) {
+        image.Draw();
+    }
+}
+BENCHMARK(CoreImageFromCopy)->Unit(benchmark::kMicrosecond);
 
 void WholeTick(benchmark::State& ParaState) {
     Application();

@@ -169,7 +169,9 @@ private slots:
         mVisualizer->Reset();
         mVisualizer->Draw();
         mView->SetCoreVisualizerLineColor(TPixel{0, 0, 255, 0});
-        mView->DrawLocked();
+        mSimulator->Lock();
+        mView->Draw();
+        mSimulator->UnLock();
         QCOMPARE(mView->Viewer().Bitmap().pixelColor(0, 0), QColor(0, 0, 255));
         // Cell 0's underline runs in the gap row below it.
         const TPixel under = mVisualizer->PixelMap().PixelAt(1, 4);

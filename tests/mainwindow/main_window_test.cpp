@@ -368,12 +368,16 @@ private slots:
         QCOMPARE(views[0]->CoreVisualizerLineColor().Value(), 0x0000FFu);
         QCOMPARE(views[1]->CoreVisualizerLineColor().Value(), 0xFF0000u);
         QCOMPARE(views[1]->Viewer().Bitmap().pixelColor(0, 0), QColor(0, 0, 255));
+        // Both list cell 0; the later view's underline lies on top.
+        const TPixelMap& image = mWindow->FrameVisualizer().PixelMap();
+        QCOMPARE(image.PixelAt(1, 4), (TPixel{0, 0, 255, 0}));
 
         QVERIFY(views[0]->close());
         mWindow->TimerVisualizationTimer();
         views = mWindow->CoreViews();
         QCOMPARE(views.size(), std::size_t{1});
         QCOMPARE(views[0]->CoreVisualizerLineColor().Value(), 0x0000FFu);
+        QCOMPARE(image.PixelAt(1, 4), (TPixel{255, 0, 0, 0}));
     }
 
     void clicksInTheImageSteerTheActiveCoreView() {
