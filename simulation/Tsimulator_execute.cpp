@@ -62,6 +62,14 @@ template <TField F> QUORVANE_INLINE void PutField(Tinstruction& ParaCell, int Pa
             (ParaCell.mCompressed & InstructionAddressingBClearMask) | value);
 }
 
+// Field by field: three 16-bit moves, where a whole-record copy of the six bytes
+// goes through a vector register and costs a shuffle to take apart again.
+QUORVANE_INLINE void CopyCell(Tinstruction& ParaTarget, const Tinstruction& ParaSource) {
+    ParaTarget.mValueA = ParaSource.mValueA;
+    ParaTarget.mValueB = ParaSource.mValueB;
+    ParaTarget.mCompressed = ParaSource.mCompressed;
+}
+
 // Any integer reduced into the field's domain.
 template <TField F> QUORVANE_INLINE int ReduceInto(int ParaValue, int ParaCoreSize) {
     if constexpr (IsNumberField<F>)
@@ -188,7 +196,7 @@ template <TField S, TField D> QUORVANE_INLINE void MoveField(TOperationStep& Par
 
 template <int Modifier> QUORVANE_INLINE void Mov(TOperationStep& ParaStep) {
     if constexpr (Modifier == im_i) {
-        ParaStep.Target() = ParaStep.mA;
+        CopyCell(ParaStep.Target(), ParaStep.mA);
         ParaStep.SetSample(SampleOfCode[ParaStep.Target().mCompressed >> 11]);
     } else {
         constexpr TFieldPairs pairs = PairsOf(Modifier);
@@ -568,48 +576,48 @@ QUORVANE_INLINE void EvaluateOperand(Tinstruction* ParaCore, int ParaCoreSize, i
     switch (ParaMode & 7u) {
     case ia_immediate:
         ParaPointer = ParaPC;
-        ParaRegister = ParaInstruction;
+        CopyCell(ParaRegister, ParaInstruction);
         return;
     case ia_direct:
         ParaPointer = cell;
-        ParaRegister = pointerCell;
+        CopyCell(ParaRegister, pointerCell);
         return;
     case ia_b_indirect:
         ParaPointer = WarpAroundSum(cell, pointerCell.mValueB, ParaCoreSize);
-        ParaRegister = ParaCore[ParaPointer];
+        CopyCell(ParaRegister, ParaCore[ParaPointer]);
         return;
     case ia_b_predecrement: {
         const int field = pointerCell.mValueB;
         ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
         pointerCell.mValueB = WarpAroundDecrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_decrement);
-        ParaRegister = ParaCore[ParaPointer];
+        CopyCell(ParaRegister, ParaCore[ParaPointer]);
         return;
     }
     case ia_b_postincrement: {
         const int field = pointerCell.mValueB;
         ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
-        ParaRegister = ParaCore[ParaPointer];
+        CopyCell(ParaRegister, ParaCore[ParaPointer]);
         pointerCell.mValueB = WarpAroundIncrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_increment);
         return;
     }
     case ia_a_indirect:
         ParaPointer = WarpAroundSum(cell, pointerCell.mValueA, ParaCoreSize);
-        ParaRegister = ParaCore[ParaPointer];
+        CopyCell(ParaRegister, ParaCore[ParaPointer]);
         return;
     case ia_a_predecrement: {
         const int field = pointerCell.mValueA;
         ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
         pointerCell.mValueA = WarpAroundDecrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_decrement);
-        ParaRegister = ParaCore[ParaPointer];
+        CopyCell(ParaRegister, ParaCore[ParaPointer]);
         return;
     }
     default: { // ia_a_postincrement: the 3-bit mode has no other value
         const int field = pointerCell.mValueA;
         ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
-        ParaRegister = ParaCore[ParaPointer];
+        CopyCell(ParaRegister, ParaCore[ParaPointer]);
         pointerCell.mValueA = WarpAroundIncrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_increment);
         return;
@@ -697,7 +705,8 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
     };
 
     const int pc = programCounter;
-    const Tinstruction instruction = core[pc];
+    Tinstruction instruction;
+    CopyCell(instruction, core[pc]);
     mark(pc, scv_cot_executed);
     TOperationStep step;
     step.mCore = core;
