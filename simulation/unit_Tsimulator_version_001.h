@@ -9,11 +9,12 @@
 //
 // Locking. The worker keeps the simulator lock across steps while no other thread
 // asks for it; Lock announces a request, and the worker hands the lock over at its
-// next point between two actions. So readers still see the core only between
-// actions, and the worker never holds the lock across a throttle that can make it
-// wait: an enabled throttle is always called with the lock released, while a
-// disabled one is answered from its lock-free flag. A throttle lock and the
-// simulator lock are never held together.
+// next point between two actions (between two warrior turns while no throttle
+// below the cycle meters, since a turn's actions then follow each other at once).
+// So readers still see the core only between actions, and the worker never holds
+// the lock across a throttle that can make it wait: an enabled throttle is always
+// called with the lock released, while a disabled one is answered from its
+// lock-free flag. A throttle lock and the simulator lock are never held together.
 
 #include "core/unit_TSimulatorProcessQueue_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
