@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -67,6 +69,61 @@ void WriteInteger(QSettings& ParaFile, const QString& ParaSection, const QString
     ParaFile.endGroup();
 }
 
+// A plain INI file as the settings file has always been: "[Section]" lines and
+// "Key=Value" lines, names written as they are (QSettings' own INI format
+// would write "Audio%20Left"). Lines that are neither, and comments, are
+// skipped; a file with NUL bytes is not text and counts as damaged.
+bool ReadPlainIni(QIODevice& ParaDevice, QSettings::SettingsMap& ParaMap) {
+    const QByteArray bytes = ParaDevice.readAll();
+    if (bytes.contains('\0')) {
+        return false;
+    }
+    QString section;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (const QString& rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')) || equals <= 0) {
+            continue;
+        }
+        const QString key = line.left(equals).trimmed();
+        ParaMap.insert(section.isEmpty() ? key : section + QLatin1Char('/') + key,
+                       line.mid(equals + 1).trimmed());
+    }
+    return true;
+}
+
+bool WritePlainIni(QIODevice& ParaDevice, const QSettings::SettingsMap& ParaMap) {
+    QMap<QString, QStringList> sections;
+    for (auto entry = ParaMap.cbegin(); entry != ParaMap.cend(); ++entry) {
+        const qsizetype slash = entry.key().indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : entry.key().left(slash);
+        const QString key = slash < 0 ? entry.key() : entry.key().mid(slash + 1);
+        sections[section].append(key + QLatin1Char('=') + entry.value().toString());
+    }
+    QByteArray text;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        if (!section.key().isEmpty()) {
+            text += '[' + section.key().toUtf8() + "]\n";
+        }
+        for (const QString& line : section.value()) {
+            text += line.toUtf8() + '\n';
+        }
+        text += '\n';
+    }
+    return ParaDevice.write(text) == text.size();
+}
+
+QSettings::Format PlainIniFormat() {
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("INI"), &ReadPlainIni, &WritePlainIni);
+    return format;
+}
+
 bool EnsureFolder(const QString& ParaPath) {
     return QDir().mkpath(QFileInfo(ParaPath).absolutePath());
 }
@@ -85,7 +142,7 @@ TAudioSettings TAudioSettingsFile::Read() const {
     if (!QFileInfo::exists(mPath)) {
         return settings;
     }
-    QSettings file(mPath, QSettings::IniFormat);
+    QSettings file(mPath, PlainIniFormat());
     if (file.status() != QSettings::NoError) {
         return settings;
     }
@@ -101,7 +158,7 @@ bool TAudioSettingsFile::Write(const TAudioSettings& ParaSettings) const {
     if (!EnsureFolder(mPath)) {
         return false;
     }
-    QSettings file(mPath, QSettings::IniFormat);
+    QSettings file(mPath, PlainIniFormat());
     if (ParaSettings.mAudioLeft) {
         WriteInteger(file, LayoutSection, AudioLeftKey, *ParaSettings.mAudioLeft);
     }
@@ -118,7 +175,7 @@ bool TAudioSettingsFile::WriteDriver(int ParaDriverIndex) const {
     if (!EnsureFolder(mPath)) {
         return false;
     }
-    QSettings file(mPath, QSettings::IniFormat);
+    QSettings file(mPath, PlainIniFormat());
     WriteInteger(file, AudioSection, AsioDriverKey, ParaDriverIndex);
     file.sync();
     return file.status() == QSettings::NoError;

@@ -12,7 +12,7 @@ struct TAudioSettings {
     int mChannels = 0;             // index in the channel pair list, -1 for none
 };
 
-// "QuorvaneASIOSettings.INI": sections "Layout" ("Audio Left", "Audio Top")
+// "QuorvaneASIOSettings.INI", a plain INI file: sections "Layout" ("Audio Left", "Audio Top")
 // and "Audio" ("Asio Driver", "Channels"), decimal integers. It lives in the
 // user's configuration folder rather than beside the program, which is not
 // writable once installed. Section and key names are matched without regard

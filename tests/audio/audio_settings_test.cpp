@@ -69,8 +69,9 @@ TEST_F(AudioSettingsFile, WritesTheSectionsAndKeysAsNamed) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("[Layout]")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Audio%20Left=10") || text.contains("Audio Left=10"))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains("\nAudio Left=10\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nAudio Top=20\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nAsio Driver=0\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[Audio]")) << text.toStdString();
     EXPECT_TRUE(text.contains("Channels=-1")) << text.toStdString();
 }
@@ -79,7 +80,7 @@ TEST_F(AudioSettingsFile, WritesTheSectionsAndKeysAsNamed) {
 TEST_F(AudioSettingsFile, MatchesSectionsAndKeysWithoutRegardToCase) {
     const QString path = PathOf("QuorvaneASIOSettings.INI");
     WriteRaw(path, "[layout]\r\naudio left=33\r\nAUDIO TOP=44\r\n"
-                   "[AUDIO]\r\nASIO Driver=3\r\nchannels=2\r\n");
+                   "[AUDIO]\r\nASIO Driver=3\r\nchannels=2\r\n[Notes]\r\nkept=as written\r\n");
     const TAudioSettingsFile file(path);
     const TAudioSettings read = file.Read();
     EXPECT_EQ(read.mAudioLeft, 33);
@@ -92,7 +93,10 @@ TEST_F(AudioSettingsFile, MatchesSectionsAndKeysWithoutRegardToCase) {
     EXPECT_EQ(file.Read().mAsioDriver, 5);
     QFile raw(path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(raw.readAll()).count("Driver", Qt::CaseInsensitive), 1);
+    const QString text = QString::fromUtf8(raw.readAll());
+    EXPECT_EQ(text.count("Driver", Qt::CaseInsensitive), 1);
+    // What the program does not know is left in the file.
+    EXPECT_TRUE(text.contains("[Notes]\nkept=as written\n")) << text.toStdString();
 }
 
 TEST_F(AudioSettingsFile, DamagedContentGivesTheDefaults) {
@@ -105,6 +109,7 @@ TEST_F(AudioSettingsFile, DamagedContentGivesTheDefaults) {
          "[Layout]\nAudio Left=left\nAudio Top=12.5\n[Audio]\nAsio Driver=\nChannels=1x\n"},
         {"overflow", "[Audio]\nAsio Driver=99999999999999999999\n"},
         {"no sections", "Asio Driver=4\nChannels=3\n"},
+        {"no key", "[Audio]\n=4\nChannels\n"},
         {"empty", ""},
     };
     for (const auto& damaged : cases) {
