@@ -14,10 +14,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -150,6 +152,9 @@ TFormEditorMain::TFormEditorMain(QWidget* ParaParent)
     CreatePanes();
     CreateMenus();
     resize(DesignedClientWidth, DesignedClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 TFormEditorMain::~TFormEditorMain() = default;

@@ -479,7 +479,7 @@ QGroupBox* TFormMain::CreateAutomaticExecutionGroup() {
         radioGroup->addButton(controls.mRadioButton, row);
         controls.mEdit = new QLineEdit(QLatin1String(design.mEditText));
         controls.mEdit->setObjectName(QLatin1String(design.mEditName));
-        controls.mEdit->setMaximumWidth(70);
+        controls.mEdit->setFixedWidth(80);
         controls.mTrackBar = new QSlider(Qt::Horizontal);
         controls.mTrackBar->setObjectName(QLatin1String(design.mTrackBarName));
         controls.mTrackBar->setRange(0, design.mMaximum);
@@ -812,6 +812,19 @@ void TFormMain::ShowFrame() {
     if (mBattleWarriorCount > 0) {
         mImageProcesses->Sample(mCapturedCycle, mProcessCounts);
         mImagePSpace->Sample(mPSpaces);
+        ShowProcessCounts();
+    }
+}
+
+void TFormMain::ShowProcessCounts() {
+    const int rows =
+        std::min(mWarriorListView->topLevelItemCount(), static_cast<int>(mProcessCounts.size()));
+    for (int row = 0; row < rows; ++row) {
+        const QString count = QString::number(mProcessCounts[static_cast<std::size_t>(row)]);
+        QTreeWidgetItem* item = mWarriorListView->topLevelItem(row);
+        if (item->text(5) != count) {
+            item->setText(5, count);
+        }
     }
 }
 
@@ -898,6 +911,7 @@ void TFormMain::RefreshWarriorListView() {
             4, QString::number(battle.GetWarrior(index)->Score()));
     }
     mSimulator->UnLock();
+    ShowProcessCounts();
 }
 
 void TFormMain::UpdateMaxSounds() {
@@ -959,6 +973,12 @@ void TFormMain::WarriorDeleteClick() {
         if (answer == QMessageBox::Yes) {
             mGUIWarriorManager->Delete(index);
             mSimulator->Battle().DeleteWarrior(index);
+            if (static_cast<std::size_t>(index) < mProcessCounts.size()) {
+                mProcessCounts.erase(mProcessCounts.begin() + index);
+            }
+            if (static_cast<std::size_t>(index) < mPSpaces.size()) {
+                mPSpaces.erase(mPSpaces.begin() + index);
+            }
             mBattleWarriorCount =
                 std::min(mBattleWarriorCount, mSimulator->Battle().WarriorCount());
         }

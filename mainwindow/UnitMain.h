@@ -140,6 +140,7 @@ private:
     void StopBattle();
     void ReportRefusal();
     void ShowFrame();
+    void ShowProcessCounts();
     void CaptureCoreMarks();
     void DrawCoreViews();
     void CaptureBattleImages();

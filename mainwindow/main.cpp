@@ -7,6 +7,7 @@
 #endif
 
 #include <QApplication>
+#include <QScreen>
 
 namespace {
 
@@ -33,6 +34,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     TFormMain formMain;
+    // Centred on the desktop, unless the audio settings remember where it was.
+    formMain.move(QGuiApplication::primaryScreen()->availableGeometry().center() -
+                  formMain.rect().center());
     InstallAudioOutput(formMain);
     formMain.show();
     return QApplication::exec();

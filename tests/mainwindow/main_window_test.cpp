@@ -307,6 +307,9 @@ private slots:
         QCOMPARE(Cell(0, 4), QStringLiteral("2"));
         QCOMPARE(Cell(1, 4), QStringLiteral("0"));
         QCOMPARE(Cell(2, 4), QStringLiteral("2"));
+        // And the processes each had at the end: one imp each, none for the duck.
+        QCOMPARE(Cell(0, 5), QStringLiteral("1"));
+        QCOMPARE(Cell(1, 5), QStringLiteral("0"));
 
         // Deleting the duck: the last imp moves up with its own score.
         SelectRow(1);
@@ -317,6 +320,7 @@ private slots:
         QCOMPARE(Cell(1, 0), QStringLiteral("2"));
         QCOMPARE(Cell(1, 1), QStringLiteral("Imp"));
         QCOMPARE(Cell(1, 4), QStringLiteral("2"));
+        QCOMPARE(Cell(1, 5), QStringLiteral("1"));
     }
 
     void deletingDuringABattleIsRefused() {
