@@ -377,8 +377,10 @@ QWidget* TFormMain::CreateExecutionPanel() {
     refresh->addStretch();
     left->addLayout(refresh);
 
-    lower->addLayout(left, 3);
-    lower->addWidget(CreateExecutionStatusGroup(), 2);
+    lower->addLayout(left, 1);
+    QGroupBox* status = CreateExecutionStatusGroup();
+    status->setMaximumWidth(190);
+    lower->addWidget(status);
     layout->addLayout(lower);
     return panel;
 }
@@ -479,12 +481,13 @@ QGroupBox* TFormMain::CreateAutomaticExecutionGroup() {
         radioGroup->addButton(controls.mRadioButton, row);
         controls.mEdit = new QLineEdit(QLatin1String(design.mEditText));
         controls.mEdit->setObjectName(QLatin1String(design.mEditName));
-        controls.mEdit->setFixedWidth(80);
+        controls.mEdit->setFixedWidth(64);
         controls.mTrackBar = new QSlider(Qt::Horizontal);
         controls.mTrackBar->setObjectName(QLatin1String(design.mTrackBarName));
         controls.mTrackBar->setRange(0, design.mMaximum);
         controls.mTrackBar->setValue(design.mPosition);
         controls.mTrackBar->setTickPosition(QSlider::NoTicks);
+        controls.mTrackBar->setMinimumWidth(110);
         grid->addWidget(controls.mRadioButton, row, 0);
         grid->addWidget(controls.mEdit, row, 1);
         grid->addWidget(controls.mTrackBar, row, 2);
@@ -507,6 +510,7 @@ QGroupBox* TFormMain::CreateExecutionStatusGroup() {
     mMemo3 = new QPlainTextEdit;
     mMemo3->setObjectName(QStringLiteral("Memo3"));
     mMemo3->setReadOnly(true);
+    mMemo3->setLineWrapMode(QPlainTextEdit::NoWrap);
     QStringList lines;
     for (const char* line : ExecutionStatusLines) {
         lines << QLatin1String(line);

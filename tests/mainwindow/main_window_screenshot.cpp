@@ -9,6 +9,7 @@
 #include "authoring/unit_TGUIWarriorManager_version_001.h"
 #include "authoring/unit_TGUIWarrior_version_001.h"
 #include "mainwindow/UnitMain.h"
+#include "mainwindow/audio_output.h"
 #include "visualization/UnitCoreView.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     TFormMain window;
+    InstallAudioOutput(window);
     window.show();
     for (const char* name : {"dwarf.red", "paper.red", "scanner.red", "imp.red"}) {
         if (!AddShippedWarrior(window, QString::fromLatin1(name))) {
