@@ -22,6 +22,15 @@ function(quorvane_add_test name)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
     endif()
+    if("threading" IN_LIST ARG_LABELS)
+        quorvane_mark_threading_test(${name})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${properties})
+endfunction()
+
+# Test programs whose cases carry the label "threading" are collected into the target
+# threading_tests, so that the ThreadSanitizer run builds only what it runs.
+function(quorvane_mark_threading_test target)
+    set_property(GLOBAL APPEND PROPERTY QUORVANE_THREADING_TEST_TARGETS ${target})
 endfunction()

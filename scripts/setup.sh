@@ -4,6 +4,8 @@
 #
 #   scripts/setup.sh [BUILD_DIR] [extra cmake arguments...]
 #
+# QUORVANE_BUILD_TARGET, when set, builds that target only (default: everything).
+#
 # Runs as root or, for a user, through sudo. Quick when everything is there.
 set -euo pipefail
 
@@ -54,4 +56,4 @@ build_dir=${1:-"$top/build"}
 
 install_missing_packages
 cmake -S "$top" -B "$build_dir" -G Ninja "$@" >/dev/null
-cmake --build "$build_dir"
+cmake --build "$build_dir" ${QUORVANE_BUILD_TARGET:+--target "$QUORVANE_BUILD_TARGET"}
