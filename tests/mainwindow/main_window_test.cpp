@@ -66,6 +66,16 @@ class TMainWindowTest : public QObject {
         return editor->Compile();
     }
 
+    // The cycle the battle stands at once the worker has used up the cycles granted
+    // by a stepping button and stopped moving.
+    int SteppedCycle() {
+        const TSpeedThrottle& cycles = mWindow->Simulator().CycleThrottle();
+        for (int waited = 0; waited < 5000 && cycles.Quantity() >= 1.0; waited += 10) {
+            QTest::qWait(10);
+        }
+        return SettledCycle();
+    }
+
     // The cycle the battle stands at once it has stopped moving.
     int SettledCycle() {
         int cycle = mWindow->Simulator().Cycle();
@@ -252,11 +262,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().Cycle() > 0, 3000);
 
         Click("ButtonManualCycles5");
-        const int before = SettledCycle();
+        const int before = SteppedCycle();
         Click("ButtonManualCycles5");
-        QCOMPARE(SettledCycle(), before + 5);
+        QCOMPARE(SteppedCycle(), before + 5);
         Click("ButtonManualCycles1");
-        QCOMPARE(SettledCycle(), before + 6);
+        QCOMPARE(SteppedCycle(), before + 6);
 
         // Metered again, then paused: the battle stands still until Continue.
         QTest::mouseClick(Control<QRadioButton>("RadioButtonCyclesPerSecond"), Qt::LeftButton);
