@@ -1,5 +1,5 @@
-// The audio controls inside the real main window, hooked up as the program
-// does it: two runs of the program keep the driver, the channel pair and the
+// The audio controls inside the real main window, put there by the program's
+// own hook: two runs of the program keep the driver, the channel pair and the
 // window position, and a battle started from the window is heard at the
 // test server's null sink (or runs silently when there is no server).
 #include "audio/unit_TAudioPanel_version_001.h"
@@ -7,6 +7,7 @@
 #include "authoring/unit_TGUIWarriorManager_version_001.h"
 #include "authoring/unit_TGUIWarrior_version_001.h"
 #include "mainwindow/UnitMain.h"
+#include "mainwindow/audio_output.h"
 
 #include "tests/audio/audio_monitor_capture.h"
 
@@ -28,19 +29,11 @@
 
 namespace {
 
-// What the program's entry does with its main window.
-TAudioPanel* InstallAudioOutput(TFormMain& ParaFormMain) {
-    TAudioPanel* panel = TAudioPanel::Install(ParaFormMain.AudioPanel());
-    panel->AttachSimulator(&ParaFormMain.Simulator());
-    QObject::connect(&ParaFormMain, &TFormMain::BattleStarting, panel,
-                     &TAudioPanel::BattleStarting);
-    QObject::connect(&ParaFormMain, &TFormMain::BattleStopping, panel,
-                     &TAudioPanel::BattleStopping);
-    QObject::connect(&ParaFormMain, &TFormMain::SimulationClosing, panel,
-                     &TAudioPanel::SimulationClosing);
-    QObject::connect(&ParaFormMain, &TFormMain::WarriorCountChanged, panel,
-                     &TAudioPanel::WarriorCountChanged);
-    panel->RestoreWindowPosition(&ParaFormMain);
+// The program's own hook, then the panel it put into the window.
+TAudioPanel* InstallAudioPanel(TFormMain& ParaFormMain) {
+    InstallAudioOutput(ParaFormMain);
+    auto* panel = ParaFormMain.findChild<TAudioPanel*>();
+    EXPECT_NE(panel, nullptr);
     return panel;
 }
 
@@ -85,7 +78,7 @@ TEST_F(AudioMainWindow, DriverChannelsAndPositionSurviveARestart) {
     int driver = -1;
     {
         auto window = std::make_unique<TFormMain>();
-        TAudioPanel* panel = InstallAudioOutput(*window);
+        TAudioPanel* panel = InstallAudioPanel(*window);
         driver = mServer ? NullSinkDriverIndex(panel->Host()) : -1;
         if (driver >= 0) {
             Child<QComboBox>(*window, "DriverCombo")->setCurrentIndex(driver);
@@ -100,16 +93,21 @@ TEST_F(AudioMainWindow, DriverChannelsAndPositionSurviveARestart) {
     EXPECT_EQ(written.mChannels, driver >= 0 ? 0 : -1);
 
     auto window = std::make_unique<TFormMain>();
-    InstallAudioOutput(*window);
+    InstallAudioPanel(*window);
     EXPECT_EQ(window->pos(), QPoint(77, 88));
     EXPECT_EQ(Child<QComboBox>(*window, "DriverCombo")->currentIndex(), driver);
     EXPECT_EQ(Child<QComboBox>(*window, "ChannelBox")->currentIndex(), driver >= 0 ? 0 : -1);
 }
 
 TEST_F(AudioMainWindow, ABattleStartedInTheWindowIsHeard) {
+    std::unique_ptr<TPrivateSink> sink;
+    if (mServer) {
+        sink = std::make_unique<TPrivateSink>();
+        ASSERT_TRUE(sink->Loaded());
+    }
     auto window = std::make_unique<TFormMain>();
-    TAudioPanel* panel = InstallAudioOutput(*window);
-    const int driver = NullSinkDriverIndex(panel->Host());
+    TAudioPanel* panel = InstallAudioPanel(*window);
+    const int driver = mServer ? sink->DriverIndex(panel->Host()) : -1;
     if (mServer) {
         ASSERT_GE(driver, 0);
         Child<QComboBox>(*window, "DriverCombo")->setCurrentIndex(driver);
@@ -126,8 +124,8 @@ TEST_F(AudioMainWindow, ABattleStartedInTheWindowIsHeard) {
     std::string error;
     QTemporaryDir folder;
     if (mServer) {
-        ASSERT_TRUE(
-            capture.Start(folder.filePath(QStringLiteral("monitor.raw")).toStdString(), error))
+        ASSERT_TRUE(capture.Start(folder.filePath(QStringLiteral("monitor.raw")).toStdString(),
+                                  sink->Monitor(), error))
             << error;
     }
     Child<QPushButton>(*window, "ButtonStartStop")->click();

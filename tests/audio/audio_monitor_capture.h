@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,16 +57,82 @@ struct TMonitorRecording {
     }
 };
 
-// The driver that plays into the test server's null sink, or -1.
-inline int NullSinkDriverIndex(const TAudioHost& ParaHost) {
+// The driver named ParaName ("Pulse: " and the sink's description), or -1.
+inline int DriverIndexNamed(const TAudioHost& ParaHost, const std::string& ParaName) {
     const auto& names = ParaHost.DriverList();
     for (std::size_t index = 0; index < names.size(); ++index) {
-        if (names[index] == "Pulse: Null Output") {
+        if (names[index] == ParaName) {
             return static_cast<int>(index);
         }
     }
     return -1;
 }
+
+// The driver that plays into the test server's own null sink, or -1.
+inline int NullSinkDriverIndex(const TAudioHost& ParaHost) {
+    return DriverIndexNamed(ParaHost, "Pulse: Null Output");
+}
+
+// Runs a program with fixed arguments (no shell) and returns what it wrote to
+// its standard output, or nothing when it could not be run or failed.
+inline std::string RunProgram(std::vector<std::string> ParaArguments) {
+    char path[] = "/tmp/quorvane-program-output-XXXXXX";
+    const int output = mkstemp(path);
+    if (output < 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (std::string& argument : ParaArguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(output);
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    unlink(path);
+    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? text : std::string();
+}
+
+// A null sink of this test's own on the test server, so that nothing else
+// playing there (other tests run at the same time) reaches its monitor.
+class TPrivateSink {
+public:
+    TPrivateSink() {
+        mName = "quorvane_test_" + std::to_string(getpid());
+        mDescription = "QuorvaneTest" + std::to_string(getpid());
+        const std::string module = RunProgram(
+            {"pactl", "load-module", "module-null-sink", "sink_name=" + mName, "rate=44100",
+             "channels=2", "sink_properties=device.description=" + mDescription});
+        mModule = module.empty() ? std::string() : module.substr(0, module.find('\n'));
+    }
+    ~TPrivateSink() {
+        if (!mModule.empty()) {
+            RunProgram({"pactl", "unload-module", mModule});
+        }
+    }
+    TPrivateSink(const TPrivateSink&) = delete;
+    TPrivateSink& operator=(const TPrivateSink&) = delete;
+
+    bool Loaded() const { return !mModule.empty(); }
+    std::string Monitor() const { return mName + ".monitor"; }
+    int DriverIndex(const TAudioHost& ParaHost) const {
+        return DriverIndexNamed(ParaHost, "Pulse: " + mDescription);
+    }
+
+private:
+    std::string mName;
+    std::string mDescription;
+    std::string mModule;
+};
 
 // Waits until the server takes buffers from the host in a steady stream. A
 // null sink that has been idle wakes only at the end of its long idle block,
@@ -112,14 +180,15 @@ class TMonitorCapture {
 public:
     ~TMonitorCapture() { StopProcess(); }
 
-    bool Start(const std::string& ParaPath, std::string& ParaError) {
+    bool Start(const std::string& ParaPath, const std::string& ParaMonitor,
+               std::string& ParaError) {
         mPath = ParaPath;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> arguments = {"parec",
-                                              "--device=quorvane_null.monitor",
+                                              "--device=" + ParaMonitor,
                                               "--raw",
                                               "--format=float32le",
                                               "--channels=2",

@@ -39,11 +39,13 @@ protected:
 
     // Runs the imp against the dwarf at 25 cycles per second for about a
     // second with the audio enabled, as Start and Stop of the main window do.
-    TMonitorRecording ListenToBattle(TAudioHost& ParaHost, double ParaVolume,
-                                     const std::string& ParaName) {
+    TMonitorRecording ListenToBattle(TAudioHost& ParaHost, const TPrivateSink& ParaSink,
+                                     double ParaVolume, const std::string& ParaName) {
         TMonitorCapture capture;
         std::string error;
-        EXPECT_TRUE(capture.Start((mFolder / (ParaName + ".raw")).string(), error)) << error;
+        EXPECT_TRUE(
+            capture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(), error))
+            << error;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         {
             TAudioBattleRig rig(25.0, true, 80000);
@@ -66,13 +68,15 @@ protected:
 };
 
 TEST_F(AudioServerBattle, IsHeardOnEveryChannelAndFollowsTheVolume) {
+    const TPrivateSink sink;
+    ASSERT_TRUE(sink.Loaded());
     TAudioHost host;
-    const int driver = NullSinkDriverIndex(host);
+    const int driver = sink.DriverIndex(host);
     ASSERT_GE(driver, 0);
     host.SetDriverIndex(driver);
 
-    const TMonitorRecording full = ListenToBattle(host, 1.0, "full");
-    const TMonitorRecording half = ListenToBattle(host, 0.5, "half");
+    const TMonitorRecording full = ListenToBattle(host, sink, 1.0, "full");
+    const TMonitorRecording half = ListenToBattle(host, sink, 0.5, "half");
 
     // At least one cycle's worth (1764 samples at 25 cycles per second).
     EXPECT_GE(full.SoundingFrames(), 1764U);

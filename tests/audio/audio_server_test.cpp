@@ -52,11 +52,14 @@ protected:
     }
 
     // Plays ParaSource for about a second and returns what the sink's monitor heard.
-    TMonitorRecording PlayAndListen(TAudioHost& ParaHost, TAudioSampleSource& ParaSource,
-                                    double ParaVolume, const std::string& ParaName) {
+    TMonitorRecording PlayAndListen(TAudioHost& ParaHost, const TPrivateSink& ParaSink,
+                                    TAudioSampleSource& ParaSource, double ParaVolume,
+                                    const std::string& ParaName) {
         TMonitorCapture capture;
         std::string error;
-        EXPECT_TRUE(capture.Start((mFolder / (ParaName + ".raw")).string(), error)) << error;
+        EXPECT_TRUE(
+            capture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(), error))
+            << error;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ParaHost.SetSampleSource(&ParaSource);
         ParaHost.SetVolume(ParaVolume);
@@ -85,13 +88,15 @@ TEST_F(AudioServer, ListsTheNullSinkAsADriver) {
 }
 
 TEST_F(AudioServer, PlaysEveryChannelAlikeAndScalesWithTheVolume) {
+    const TPrivateSink sink;
+    ASSERT_TRUE(sink.Loaded());
     TAudioHost host;
-    const int driver = NullSinkDriverIndex(host);
+    const int driver = sink.DriverIndex(host);
     ASSERT_GE(driver, 0);
     host.SetDriverIndex(driver);
 
     TSquareSource fullSource;
-    const TMonitorRecording full = PlayAndListen(host, fullSource, 1.0, "full");
+    const TMonitorRecording full = PlayAndListen(host, sink, fullSource, 1.0, "full");
     EXPECT_DOUBLE_EQ(host.SampleRate(), 44100.0);
     EXPECT_GT(host.BuffersPlayed(), 0U);
     // At least a buffer's worth reached the sink. (How much of the second
@@ -101,7 +106,7 @@ TEST_F(AudioServer, PlaysEveryChannelAlikeAndScalesWithTheVolume) {
     EXPECT_NEAR(full.Peak(), 0.6, 0.01);
 
     TSquareSource halfSource;
-    const TMonitorRecording half = PlayAndListen(host, halfSource, 0.5, "half");
+    const TMonitorRecording half = PlayAndListen(host, sink, halfSource, 0.5, "half");
     EXPECT_TRUE(half.ChannelsEqual());
     EXPECT_NEAR(half.Peak(), 0.3, 0.01);
 }
