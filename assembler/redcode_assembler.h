@@ -33,9 +33,15 @@ struct TRedcodeAssembly {
     std::vector<TAssemblerMessage> mMessages;
 
     // The name and author to show and store: "Unknown" and "Anonymous" when the
-    // source gives none.
-    std::string Name() const { return mHeader.mName.value_or("Unknown"); }
-    std::string Author() const { return mHeader.mAuthor.value_or("Anonymous"); }
+    // source gives none or an empty one. Never empty: the binary warrior file reads
+    // an empty text as "keep the previous warrior's", which would show a stale name.
+    std::string Name() const { return TextOr(mHeader.mName, "Unknown"); }
+    std::string Author() const { return TextOr(mHeader.mAuthor, "Anonymous"); }
+
+private:
+    static std::string TextOr(const std::optional<std::string>& ParaText, const char* ParaDefault) {
+        return ParaText && !ParaText->empty() ? *ParaText : ParaDefault;
+    }
 };
 
 TRedcodeAssembly AssembleRedcode(std::string_view ParaSource,

@@ -128,9 +128,11 @@ TEST(Assembler, NameAndAuthorComeFromTheHeaderOrDefaults) {
     const TRedcodeAssembly named = AssembleRedcode(";name Imp\n;author me\nmov 0, 1", {});
     EXPECT_EQ(named.Name(), "Imp");
     EXPECT_EQ(named.Author(), "me");
-    const TRedcodeAssembly anonymous = AssembleRedcode("mov 0, 1", {});
-    EXPECT_EQ(anonymous.Name(), "Unknown");
-    EXPECT_EQ(anonymous.Author(), "Anonymous");
+    for (const char* source : {"mov 0, 1", ";name\n;author  \nmov 0, 1"}) {
+        const TRedcodeAssembly anonymous = AssembleRedcode(source, {});
+        EXPECT_EQ(anonymous.Name(), "Unknown");
+        EXPECT_EQ(anonymous.Author(), "Anonymous");
+    }
 }
 
 struct TErrorCase {
