@@ -17,7 +17,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
-    librtaudio-dev libsndfile1-dev libcli11-dev
+    librtaudio-dev libasound2-dev libsndfile1-dev libcli11-dev
     pulseaudio pulseaudio-utils xvfb xauth
     fonts-dejavu-core
 )
