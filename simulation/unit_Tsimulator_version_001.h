@@ -224,10 +224,9 @@ private:
     // disabled and no reader waiting: its three actions then follow each other
     // at once, which is what the gates of a disabled throttle would let happen.
     template <bool Gated>
-    [[gnu::always_inline]] inline void ExecuteStep(const TStepContext& ParaContext,
-                                                   TSimulatorProcessQueue& ParaQueue,
-                                                   TPSpaceArray& ParaPSpace,
-                                                   double& ParaAudioSample);
+    [[gnu::always_inline]] inline void
+    ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQueue& ParaQueue,
+                TPSpaceArray& ParaPSpace, double& ParaAudioSample);
     // Whether a warrior turn can skip every gate: no throttle of the turn or its
     // actions meters, and no reader waits for the lock.
     bool TurnIsUnmetered() const {
