@@ -1,22 +1,18 @@
 // tollwick95 run as a real process: what it writes, what it says and how it exits.
 
+#include "../support/program_run.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -28,10 +24,7 @@ struct TRun {
 };
 
 std::string ReadText(const fs::path& ParaPath) {
-    std::ifstream file(ParaPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return program_run::ReadWholeFile(ParaPath);
 }
 
 class Tollwick95 : public testing::Test {
@@ -53,29 +46,11 @@ protected:
         return path;
     }
 
-    // Runs the program with ParaArguments, its standard error sent to a file.
+    // Runs the program with ParaArguments.
     TRun Run(const std::vector<std::string>& ParaArguments) const {
-        const std::string errors = (mFolder / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> words = {QUORVANE_TOLLWICK95_PATH};
-        words.insert(words.end(), ParaArguments.begin(), ParaArguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        TRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.mErrors = ReadText(errors);
-        return run;
+        const program_run::TProgramRun run =
+            program_run::RunProgram(QUORVANE_TOLLWICK95_PATH, ParaArguments, mFolder);
+        return TRun{run.mExitCode, run.mErr};
     }
 };
 

@@ -1,17 +1,13 @@
 // quorvane-battle run as a real process: its command line, what it prints where, and
 // how it exits.
 
+#include "../support/program_run.h"
 #include "battle_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -24,42 +20,13 @@ struct TRun {
     std::string mErr;
 };
 
-std::string ReadText(const fs::path& ParaPath) {
-    std::ifstream file(ParaPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class BattleProgram : public TWarriorFolder {
 protected:
-    // Runs the program with ParaArguments, its output and errors sent to files.
+    // Runs the program with ParaArguments.
     TRun Run(const std::vector<std::string>& ParaArguments) const {
-        const std::string out = (mFolder / "stdout.txt").string();
-        const std::string err = (mFolder / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> words = {QUORVANE_BATTLE_PATH};
-        words.insert(words.end(), ParaArguments.begin(), ParaArguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        TRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.mOut = ReadText(out);
-        run.mErr = ReadText(err);
-        return run;
+        const program_run::TProgramRun run =
+            program_run::RunProgram(QUORVANE_BATTLE_PATH, ParaArguments, mFolder);
+        return TRun{run.mExitCode, run.mOut, run.mErr};
     }
 };
 

@@ -1,18 +1,16 @@
 // The halvetone program run as a process: what it prints on standard output, how many
 // bells it rings on standard error, and its exit code, for every way a run can end.
 
+#include "../support/program_run.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <regex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
 
 extern char** environ;
@@ -34,45 +32,12 @@ class HalvetoneProgramTest : public ::testing::Test {
 protected:
     TRunResult Run(const std::string& ParaProgram, const std::vector<std::string>& ParaArguments,
                    const TEnvironment& ParaEnvironment = {}) {
-        const std::string outName = (mFolder.Path() / "stdout.txt").string();
-        const std::string errName = (mFolder.Path() / "stderr.txt").string();
-
-        std::vector<std::string> arguments{ParaProgram};
-        arguments.insert(arguments.end(), ParaArguments.begin(), ParaArguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-
-        std::vector<std::string> environment = ChildEnvironment(ParaEnvironment);
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t child = 0;
-        const int spawned =
-            posix_spawn(&child, ParaProgram.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        TRunResult result;
-        if (spawned != 0) {
+        const std::vector<std::string> environment = ChildEnvironment(ParaEnvironment);
+        const program_run::TProgramRun run =
+            program_run::RunProgram(ParaProgram, ParaArguments, mFolder.Path(), &environment);
+        if (!run.mStarted)
             ADD_FAILURE() << "cannot start " << ParaProgram;
-            return result;
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.mOut = ReadFile(outName);
-        result.mErr = ReadFile(errName);
-        return result;
+        return TRunResult{run.mExitCode, run.mOut, run.mErr};
     }
 
     TRunResult RunHalvetone(const std::vector<std::string>& ParaArguments,

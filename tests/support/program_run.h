@@ -1,0 +1,78 @@
+#pragma once
+
+// Runs a program of the project as a real process, for the tests of the console
+// programs: its standard output and error go to files in a folder of the test's and
+// are read back whole.
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace program_run {
+
+struct TProgramRun {
+    bool mStarted = false;
+    int mExitCode = -1; // -1 when the program did not start or did not exit normally
+    std::string mOut;
+    std::string mErr;
+};
+
+inline std::string ReadWholeFile(const std::filesystem::path& ParaPath) {
+    std::ifstream file(ParaPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs ParaProgram with ParaArguments and waits for its end. ParaEnvironment is the
+// child's environment, "NAME=value" entries (null: this process's own).
+inline TProgramRun RunProgram(const std::string& ParaProgram,
+                              const std::vector<std::string>& ParaArguments,
+                              const std::filesystem::path& ParaFolder,
+                              const std::vector<std::string>* ParaEnvironment = nullptr) {
+    const std::string out = (ParaFolder / "stdout.txt").string();
+    const std::string err = (ParaFolder / "stderr.txt").string();
+
+    std::vector<std::string> words{ParaProgram};
+    words.insert(words.end(), ParaArguments.begin(), ParaArguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> entries;
+    std::vector<char*> envp;
+    if (ParaEnvironment != nullptr) {
+        entries = *ParaEnvironment;
+        for (std::string& entry : entries)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    TProgramRun run;
+    run.mStarted = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                               ParaEnvironment != nullptr ? envp.data() : environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (run.mStarted) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    run.mOut = ReadWholeFile(out);
+    run.mErr = ReadWholeFile(err);
+    return run;
+}
+
+} // namespace program_run
