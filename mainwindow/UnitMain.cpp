@@ -794,7 +794,7 @@ void TFormMain::CaptureCoreMarks() {
     const std::int32_t cells = std::min(live.CoreSize(), mFrameVisualizer.CoreSize());
     if (cells > 0) {
         std::memcpy(mFrameVisualizer.CellWarriorIndexData(), live.CellWarriorIndexData(),
-                    static_cast<std::size_t>(cells) * sizeof(std::uint8_t));
+                    static_cast<std::size_t>(cells) * sizeof(TSimulatorCoreVisualizerCellOwner));
         std::memcpy(mFrameVisualizer.CellOperationTypeData(), live.CellOperationTypeData(),
                     static_cast<std::size_t>(cells) *
                         sizeof(TSimulatorCoreVisualizerCellOperationType));

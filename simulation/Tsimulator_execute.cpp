@@ -26,7 +26,8 @@ enum TField : int { f_a, f_b, f_c, f_m, f_y, f_z };
 
 template <TField F> constexpr bool IsNumberField = F == f_a || F == f_b;
 
-template <TField F> QUORVANE_INLINE int GetField(const Tinstruction& ParaCell) {
+// Reads a field of a core cell or of an instruction register alike.
+template <TField F, typename TCell> QUORVANE_INLINE int GetField(const TCell& ParaCell) {
     if constexpr (F == f_a)
         return ParaCell.mValueA;
     else if constexpr (F == f_b)
@@ -62,12 +63,26 @@ template <TField F> QUORVANE_INLINE void PutField(Tinstruction& ParaCell, int Pa
             (ParaCell.mCompressed & InstructionAddressingBClearMask) | value);
 }
 
-// Field by field: three 16-bit moves, where a whole-record copy of the six bytes
-// goes through a vector register and costs a shuffle to take apart again.
-QUORVANE_INLINE void CopyCell(Tinstruction& ParaTarget, const Tinstruction& ParaSource) {
-    ParaTarget.mValueA = ParaSource.mValueA;
-    ParaTarget.mValueB = ParaSource.mValueB;
-    ParaTarget.mCompressed = ParaSource.mCompressed;
+// An instruction register: a copy of a cell, its fields widened to ints so that
+// it lives in general registers. A six-byte record gets packed into a vector
+// register, or spilled as a whole and read back wider than it was written, which
+// defeats store forwarding and stalls the step.
+struct TRegister {
+    int mValueA;
+    int mValueB;
+    unsigned mCompressed;
+
+    bool operator==(const TRegister&) const = default;
+};
+
+QUORVANE_INLINE TRegister LoadRegister(const Tinstruction& ParaCell) {
+    return {ParaCell.mValueA, ParaCell.mValueB, ParaCell.mCompressed};
+}
+
+QUORVANE_INLINE void StoreRegister(Tinstruction& ParaCell, const TRegister& ParaRegister) {
+    ParaCell.mValueA = static_cast<std::int16_t>(ParaRegister.mValueA);
+    ParaCell.mValueB = static_cast<std::int16_t>(ParaRegister.mValueB);
+    ParaCell.mCompressed = static_cast<std::uint16_t>(ParaRegister.mCompressed);
 }
 
 // Any integer reduced into the field's domain.
@@ -124,6 +139,19 @@ constexpr int SingleFieldModifier(int ParaModifier) {
 // PC + 2, the A pointer, or PC + 1 and then the A pointer.
 enum TContinuation { ct_die, ct_continue, ct_skip, ct_jump, ct_split };
 
+// Writes the visualizer's marks of one warrior's step.
+struct TMarker {
+    TSimulatorCoreVisualizerCellOwner* mOwnerOfCell;
+    TSimulatorCoreVisualizerCellOperationType* mTypeOfCell;
+    TSimulatorCoreVisualizerCellOwner mOwner;
+
+    [[gnu::always_inline]] void
+    operator()(int ParaCell, TSimulatorCoreVisualizerCellOperationType ParaType) const {
+        mOwnerOfCell[ParaCell] = mOwner;
+        mTypeOfCell[ParaCell] = ParaType;
+    }
+};
+
 // What operand evaluation hands the operation, and where the operation writes.
 struct TOperationStep {
     Tinstruction* mCore;
@@ -135,11 +163,12 @@ struct TOperationStep {
     int mPSpaceSize;
     double* mSample;
     int mPC;
-    int mX;          // A pointer
-    int mW;          // B pointer
-    Tinstruction mA; // A register
-    Tinstruction mB; // B register
+    int mX;       // A pointer
+    int mW;       // B pointer
+    TRegister mA; // A register
+    TRegister mB; // B register
     TContinuation mContinuation = ct_die;
+    TMarker mMark;
 
     [[gnu::always_inline]] Tinstruction& Target() const { return mCore[mW]; }
 
@@ -196,8 +225,8 @@ template <TField S, TField D> QUORVANE_INLINE void MoveField(TOperationStep& Par
 
 template <int Modifier> QUORVANE_INLINE void Mov(TOperationStep& ParaStep) {
     if constexpr (Modifier == im_i) {
-        CopyCell(ParaStep.Target(), ParaStep.mA);
-        ParaStep.SetSample(SampleOfCode[ParaStep.Target().mCompressed >> 11]);
+        StoreRegister(ParaStep.Target(), ParaStep.mA);
+        ParaStep.SetSample(SampleOfCode[ParaStep.mA.mCompressed >> 11]);
     } else {
         constexpr TFieldPairs pairs = PairsOf(Modifier);
         MoveField<pairs.mSource1, pairs.mTarget1>(ParaStep);
@@ -308,8 +337,8 @@ template <bool JumpIfZero, int Modifier> QUORVANE_INLINE void JumpIf(TOperationS
 }
 
 // The field decremented with its domain's wrap (0 becomes the largest value).
-template <TField F>
-QUORVANE_INLINE int Decremented(const Tinstruction& ParaCell, int ParaCoreSize) {
+template <TField F, typename TCell>
+QUORVANE_INLINE int Decremented(const TCell& ParaCell, int ParaCoreSize) {
     const int value = GetField<F>(ParaCell);
     if constexpr (IsNumberField<F>)
         return WarpAroundDecrement(value, ParaCoreSize);
@@ -453,9 +482,8 @@ template <int Code, int Modifier> QUORVANE_INLINE void Perform(TOperationStep& P
 
 // The marks an operation leaves before it runs, by opcode alone (X the A pointer,
 // W the B pointer); written whatever the operation's outcome.
-template <typename MarkFunction>
 QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
-                                   MarkFunction&& ParaMark) {
+                                   const TMarker& ParaMark) {
     switch (ParaCode) {
     case ic_mov:
     case ic_add:
@@ -487,74 +515,53 @@ QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
     }
 }
 
-// One switch over the 10-bit key (opcode << 5 | modifier); keys with an opcode of
-// 18..31 or a modifier of 27..31 are no-operations that continue without a sample.
-#define QUORVANE_CASE(code, modifier)                                                              \
-    case (code)*32 + (modifier):                                                                   \
-        MarkOperation(code, ParaStep.mX, ParaStep.mW, ParaMark);                                   \
-        Perform<code, modifier>(ParaStep);                                                         \
-        return;
-#define QUORVANE_OPCODE_CASES(code)                                                                \
-    QUORVANE_CASE(code, 0)                                                                         \
-    QUORVANE_CASE(code, 1)                                                                         \
-    QUORVANE_CASE(code, 2)                                                                         \
-    QUORVANE_CASE(code, 3)                                                                         \
-    QUORVANE_CASE(code, 4)                                                                         \
-    QUORVANE_CASE(code, 5)                                                                         \
-    QUORVANE_CASE(code, 6)                                                                         \
-    QUORVANE_CASE(code, 7)                                                                         \
-    QUORVANE_CASE(code, 8)                                                                         \
-    QUORVANE_CASE(code, 9)                                                                         \
-    QUORVANE_CASE(code, 10)                                                                        \
-    QUORVANE_CASE(code, 11)                                                                        \
-    QUORVANE_CASE(code, 12)                                                                        \
-    QUORVANE_CASE(code, 13)                                                                        \
-    QUORVANE_CASE(code, 14)                                                                        \
-    QUORVANE_CASE(code, 15)                                                                        \
-    QUORVANE_CASE(code, 16)                                                                        \
-    QUORVANE_CASE(code, 17)                                                                        \
-    QUORVANE_CASE(code, 18)                                                                        \
-    QUORVANE_CASE(code, 19)                                                                        \
-    QUORVANE_CASE(code, 20)                                                                        \
-    QUORVANE_CASE(code, 21)                                                                        \
-    QUORVANE_CASE(code, 22)                                                                        \
-    QUORVANE_CASE(code, 23)                                                                        \
-    QUORVANE_CASE(code, 24)                                                                        \
-    QUORVANE_CASE(code, 25)                                                                        \
-    QUORVANE_CASE(code, 26)
-
-// The operation's marks go first, with the opcode known at compile time in each
-// case; a key with an illegal modifier still marks by its opcode.
-template <typename MarkFunction>
-QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep,
-                                      MarkFunction&& ParaMark) {
-    switch (ParaKey) {
-        QUORVANE_OPCODE_CASES(0)
-        QUORVANE_OPCODE_CASES(1)
-        QUORVANE_OPCODE_CASES(2)
-        QUORVANE_OPCODE_CASES(3)
-        QUORVANE_OPCODE_CASES(4)
-        QUORVANE_OPCODE_CASES(5)
-        QUORVANE_OPCODE_CASES(6)
-        QUORVANE_OPCODE_CASES(7)
-        QUORVANE_OPCODE_CASES(8)
-        QUORVANE_OPCODE_CASES(9)
-        QUORVANE_OPCODE_CASES(10)
-        QUORVANE_OPCODE_CASES(11)
-        QUORVANE_OPCODE_CASES(12)
-        QUORVANE_OPCODE_CASES(13)
-        QUORVANE_OPCODE_CASES(14)
-        QUORVANE_OPCODE_CASES(15)
-        QUORVANE_OPCODE_CASES(16)
-        QUORVANE_OPCODE_CASES(17)
-    default:
-        MarkOperation(ParaKey >> 5, ParaStep.mX, ParaStep.mW, ParaMark);
+// The operation of one 10-bit key (opcode << 5 | modifier), its marks first. Keys
+// with an opcode of 18..31 or a modifier of 27..31 are no-operations that continue
+// without a sample; a key with an illegal modifier still marks by its opcode.
+template <unsigned Key> QUORVANE_INLINE void PerformKey(TOperationStep& ParaStep) {
+    constexpr unsigned code = Key >> 5;
+    constexpr unsigned modifier = Key & 31u;
+    MarkOperation(code, ParaStep.mX, ParaStep.mW, ParaStep.mMark);
+    if constexpr (code < InstructionCodeTotal && modifier < InstructionModifierTotal)
+        Perform<code, modifier>(ParaStep);
+    else
         ParaStep.Continue();
+}
+
+// The dispatch: one switch over every key, each case its key's operation. Written
+// out by the preprocessor, since a switch cannot be generated from a template;
+// a table of functions instead would cost a call and a step kept in memory.
+#define QUORVANE_CASE(key)                                                                         \
+    case key:                                                                                      \
+        PerformKey<key>(ParaStep);                                                                 \
         return;
+#define QUORVANE_CASES_4(key)                                                                      \
+    QUORVANE_CASE(key) QUORVANE_CASE(key + 1) QUORVANE_CASE(key + 2) QUORVANE_CASE(key + 3)
+#define QUORVANE_CASES_16(key)                                                                     \
+    QUORVANE_CASES_4(key)                                                                          \
+    QUORVANE_CASES_4(key + 4) QUORVANE_CASES_4(key + 8) QUORVANE_CASES_4(key + 12)
+#define QUORVANE_CASES_64(key)                                                                     \
+    QUORVANE_CASES_16(key)                                                                         \
+    QUORVANE_CASES_16(key + 16) QUORVANE_CASES_16(key + 32) QUORVANE_CASES_16(key + 48)
+#define QUORVANE_CASES_256(key)                                                                    \
+    QUORVANE_CASES_64(key)                                                                         \
+    QUORVANE_CASES_64(key + 64) QUORVANE_CASES_64(key + 128) QUORVANE_CASES_64(key + 192)
+
+QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep) {
+    switch (ParaKey & 1023u) {
+        QUORVANE_CASES_256(0)
+        QUORVANE_CASES_256(256)
+        QUORVANE_CASES_256(512)
+        QUORVANE_CASES_256(768)
+    default:
+        __builtin_unreachable();
     }
 }
 
-#undef QUORVANE_OPCODE_CASES
+#undef QUORVANE_CASES_256
+#undef QUORVANE_CASES_64
+#undef QUORVANE_CASES_16
+#undef QUORVANE_CASES_4
 #undef QUORVANE_CASE
 
 } // namespace
@@ -566,62 +573,63 @@ namespace {
 // Evaluates one operand into its pointer and register (the copy of the cell it
 // designates), with the side effects of the pre- and post-changing modes and
 // their marks, in the order that later reads depend on.
-template <typename MarkFunction>
 QUORVANE_INLINE void EvaluateOperand(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
-                                     const Tinstruction& ParaInstruction, unsigned ParaMode,
-                                     int ParaNumber, int& ParaPointer, Tinstruction& ParaRegister,
-                                     MarkFunction&& ParaMark) {
+                                     const TRegister& ParaInstruction, unsigned ParaMode,
+                                     int ParaNumber, int& ParaPointer, TRegister& ParaRegister,
+                                     const TMarker& ParaMark) {
     const int cell = WarpAroundSum(ParaPC, ParaNumber, ParaCoreSize);
     Tinstruction& pointerCell = ParaCore[cell];
     switch (ParaMode & 7u) {
     case ia_immediate:
         ParaPointer = ParaPC;
-        CopyCell(ParaRegister, ParaInstruction);
+        ParaRegister = ParaInstruction;
         return;
     case ia_direct:
         ParaPointer = cell;
-        CopyCell(ParaRegister, pointerCell);
+        ParaRegister = LoadRegister(pointerCell);
         return;
     case ia_b_indirect:
         ParaPointer = WarpAroundSum(cell, pointerCell.mValueB, ParaCoreSize);
-        CopyCell(ParaRegister, ParaCore[ParaPointer]);
+        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
         return;
     case ia_b_predecrement: {
         const int field = pointerCell.mValueB;
         ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
         pointerCell.mValueB = WarpAroundDecrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_decrement);
-        CopyCell(ParaRegister, ParaCore[ParaPointer]);
+        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
         return;
     }
     case ia_b_postincrement: {
         const int field = pointerCell.mValueB;
         ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
-        CopyCell(ParaRegister, ParaCore[ParaPointer]);
+        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
         pointerCell.mValueB = WarpAroundIncrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_increment);
         return;
     }
     case ia_a_indirect:
         ParaPointer = WarpAroundSum(cell, pointerCell.mValueA, ParaCoreSize);
-        CopyCell(ParaRegister, ParaCore[ParaPointer]);
+        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
         return;
     case ia_a_predecrement: {
         const int field = pointerCell.mValueA;
         ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
         pointerCell.mValueA = WarpAroundDecrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_decrement);
-        CopyCell(ParaRegister, ParaCore[ParaPointer]);
+        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
         return;
     }
-    default: { // ia_a_postincrement: the 3-bit mode has no other value
+    case ia_a_postincrement: {
         const int field = pointerCell.mValueA;
         ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
-        CopyCell(ParaRegister, ParaCore[ParaPointer]);
+        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
         pointerCell.mValueA = WarpAroundIncrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_increment);
         return;
     }
+    default: // the 3-bit mode has no other value; saying so spares a range test
+        __builtin_unreachable();
     }
 }
 
@@ -682,14 +690,9 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
     ++mInstructionsExecuted;
     Tinstruction* const core = ParaContext.mCore;
     const int coreSize = ParaContext.mCoreSize;
-    std::uint8_t* const markOwner = ParaContext.mMarkOwner;
-    TSimulatorCoreVisualizerCellOperationType* const markType = ParaContext.mMarkType;
-    const auto owner = static_cast<std::uint8_t>(mCurrentWarriorIndex);
-    const auto mark = [markOwner, markType,
-                       owner](int ParaCell, TSimulatorCoreVisualizerCellOperationType ParaType) {
-        markOwner[ParaCell] = owner;
-        markType[ParaCell] = ParaType;
-    };
+    const TMarker mark{
+        ParaContext.mMarkOwner, ParaContext.mMarkType,
+        TSimulatorCoreVisualizerCellOwner{static_cast<std::uint8_t>(mCurrentWarriorIndex)}};
     const bool metered = Gated && mActionThrottle.IsEnabled();
     const auto passActionGate = [this, metered] {
         if constexpr (Gated) {
@@ -705,8 +708,7 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
     };
 
     const int pc = programCounter;
-    Tinstruction instruction;
-    CopyCell(instruction, core[pc]);
+    const TRegister instruction = LoadRegister(core[pc]);
     mark(pc, scv_cot_executed);
     TOperationStep step;
     step.mCore = core;
@@ -715,14 +717,14 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
 
     if (!passActionGate())
         return;
-    EvaluateOperand(core, coreSize, pc, instruction, instruction.AddressingA(), instruction.mValueA,
-                    step.mX, step.mA, mark);
+    EvaluateOperand(core, coreSize, pc, instruction, (instruction.mCompressed >> 3) & 7u,
+                    instruction.mValueA, step.mX, step.mA, mark);
     useAction();
 
     if (!passActionGate())
         return;
-    EvaluateOperand(core, coreSize, pc, instruction, instruction.AddressingB(), instruction.mValueB,
-                    step.mW, step.mB, mark);
+    EvaluateOperand(core, coreSize, pc, instruction, instruction.mCompressed & 7u,
+                    instruction.mValueB, step.mW, step.mB, mark);
     useAction();
 
     if (!passActionGate())
@@ -733,18 +735,70 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
     step.mPSpace = ParaPSpace.data();
     step.mPSpaceSize = ParaContext.mPSpaceSize;
     step.mSample = &ParaAudioSample;
-    PerformOperation(static_cast<unsigned>(instruction.mCompressed >> 6), step, mark);
+    step.mMark = mark;
+    PerformOperation(instruction.mCompressed >> 6, step);
     QueueContinuation(ParaQueue, step);
 }
 
 // ------------------------------------------------------------------ the cycle
+
+// The usual turns of one cycle, one per warrior, when no throttle below the cycle
+// meters: every gate would pass at once, so only the stop test and the hand-over
+// of the lock to a waiting reader remain between the turns. Returns how many
+// warriors have processes left (a warrior's queue changes only in its own turn),
+// or -1 when a stop ended the cycle early.
+std::int32_t TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext,
+                                               std::int32_t ParaCycle) {
+    const std::int32_t warriorCount = mWarriorCount;
+    TSimulatorWarrior* const* const warriors = mWarrior.data();
+    const auto cycle = static_cast<std::size_t>(ParaCycle);
+    std::int32_t alive = 0;
+    for (std::int32_t i = 0; i < warriorCount; ++i) {
+        if (StopRequested())
+            return -1;
+        HandOverLockIfWanted();
+        TSimulatorWarrior& warrior = *warriors[i];
+        mCurrentWarrior = &warrior;
+        mCurrentWarriorIndex = i;
+        TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+        ExecuteStep<false>(ParaContext, queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
+        ParaContext.mInstructionPointer[i] = queue.GetHead();
+        alive += queue.mProcesses > 0 ? 1 : 0;
+    }
+    return alive;
+}
+
+// Whole cycles while nothing below the round meters, each one as the round loop
+// would run it: the cycle published, the stop test, the cycle gate (answered from
+// its flag), the turns, the count of survivors. Whether a cycle is metered is
+// decided at its start; a throttle enabled meanwhile takes hold from the next
+// cycle on.
+TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaCycle) {
+    const TStepContext context = StepContext();
+    const std::int32_t maxCycles = mLimits.mMaxCycles;
+    const bool isBattle = mWarriorCount >= 2;
+    for (; ParaCycle < maxCycles; ++ParaCycle) {
+        mCycle.store(ParaCycle, std::memory_order_relaxed);
+        if (StopRequested())
+            return cr_stopped;
+        if (!CycleLoopIsUnmetered())
+            return cr_metered;
+        HandOverLockIfWanted();
+        const std::int32_t alive = ExecuteUnmeteredTurns(context, ParaCycle);
+        ++mStatistics.mCycles;
+        mWarriorsAlive = alive >= 0 ? alive : CountWarriorsAlive();
+        if (isBattle && mWarriorsAlive <= 1)
+            return cr_round_over;
+    }
+    return cr_round_over;
+}
 
 // One cycle: every working warrior takes its turns, one per pass; with parallel
 // execution a warrior has as many turns as it had processes when the cycle began.
 // Kept beside the executor so the step can be inlined into the turn loop.
 void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
     if (CycleIsUnmetered()) {
-        ExecuteUnmeteredCycle(ParaCycle);
+        ExecuteUnmeteredTurns(StepContext(), ParaCycle);
         return;
     }
     ResetThrottle(mWarriorThrottle);
@@ -783,32 +837,9 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
                 ExecuteStep<true>(context, queue, warrior.PSpace(), audioSample);
                 UseUnit(mWarriorThrottle);
             }
-            mCoreVisualizer->SetWarriorInstructionPointer(i, queue.GetHead());
+            context.mInstructionPointer[i] = queue.GetHead();
             warrior.SetParallelExecutionCount(turnsLeft - 1);
         }
         UseUnit(mProcessThrottle);
-    }
-}
-
-// The usual cycle of one turn per warrior, when no throttle below the cycle
-// meters: every gate of it would pass at once, so only the stop test and the
-// hand-over of the lock to a waiting reader remain between the turns. Whether the
-// cycle is metered is decided at its start; a throttle enabled meanwhile takes
-// hold from the next cycle on.
-void TSimulator::ExecuteUnmeteredCycle(std::int32_t ParaCycle) {
-    const TStepContext context = StepContext();
-    const std::int32_t warriorCount = mWarriorCount;
-    TSimulatorWarrior* const* const warriors = mWarrior.data();
-    const auto cycle = static_cast<std::size_t>(ParaCycle);
-    for (std::int32_t i = 0; i < warriorCount; ++i) {
-        if (StopRequested())
-            return;
-        HandOverLockIfWanted();
-        TSimulatorWarrior& warrior = *warriors[i];
-        mCurrentWarrior = &warrior;
-        mCurrentWarriorIndex = i;
-        TSimulatorProcessQueue& queue = warrior.ProcessQueue();
-        ExecuteStep<false>(context, queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
-        mCoreVisualizer->SetWarriorInstructionPointer(i, queue.GetHead());
     }
 }

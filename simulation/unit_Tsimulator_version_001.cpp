@@ -326,20 +326,40 @@ void TSimulator::ExecuteBattle() {
             return;
         PrepareRound(round);
         ResetThrottle(mCycleThrottle);
-        for (std::int32_t cycle = 0; cycle < mLimits.mMaxCycles; ++cycle) {
-            mCycle.store(cycle, std::memory_order_relaxed);
-            if (StopRequested() || !PassGate(mCycleThrottle))
-                return;
-            ExecuteCycle(cycle);
-            ++mStatistics.mCycles;
-            UseUnit(mCycleThrottle);
-            mWarriorsAlive = CountWarriorsAlive();
-            if (mWarriorCount >= 2 && mWarriorsAlive <= 1)
-                break;
-        }
+        if (!ExecuteRoundCycles())
+            return;
         EndRound();
         UseUnit(mRoundThrottle);
     }
+}
+
+// The cycles of one round, until MaxCycles or until at most one of two or more
+// warriors is left; false when a stop ended the round early. Stretches in which no
+// throttle below the round meters run in the executor's own loop.
+bool TSimulator::ExecuteRoundCycles() {
+    std::int32_t cycle = 0;
+    while (cycle < mLimits.mMaxCycles) {
+        if (CycleLoopIsUnmetered()) {
+            switch (ExecuteUnmeteredCycles(cycle)) {
+            case cr_stopped:
+                return false;
+            case cr_round_over:
+                return true;
+            case cr_metered: // this cycle runs through the gates below
+                break;
+            }
+        }
+        mCycle.store(cycle, std::memory_order_relaxed);
+        if (StopRequested() || !PassGate(mCycleThrottle))
+            return false;
+        ExecuteCycle(cycle);
+        ++mStatistics.mCycles;
+        UseUnit(mCycleThrottle);
+        if (CountSurvivors())
+            return true;
+        ++cycle;
+    }
+    return true;
 }
 
 // Every battle starts from cleared P-space with cell 0 at -1 (mod CoreSize). A
@@ -410,13 +430,6 @@ void TSimulator::LoadWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaPos
     queue.EnQueue(static_cast<std::int16_t>(
         ReduceModulo(std::int64_t{ParaPosition} + warrior.InstructionStart(), coreSize)));
     mCoreVisualizer->SetWarriorInstructionPointer(ParaWarriorIndex, queue.GetHead());
-}
-
-std::int32_t TSimulator::CountWarriorsAlive() const {
-    std::int32_t alive = 0;
-    for (std::int32_t i = 0; i < mWarriorCount; ++i)
-        alive += mWarrior[static_cast<std::size_t>(i)]->ProcessQueue().Processes() > 0 ? 1 : 0;
-    return alive;
 }
 
 // Wins and ties are counted whatever the scoring type, so that results which do not

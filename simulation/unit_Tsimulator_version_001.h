@@ -183,15 +183,35 @@ private:
     void LoadWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaPosition);
     void EndRound();
     void CountRoundResults();
+    bool ExecuteRoundCycles();
+    // Counts the warriors alive after a cycle; true when that ends the round.
+    bool CountSurvivors() {
+        mWarriorsAlive = CountWarriorsAlive();
+        return mWarriorCount >= 2 && mWarriorsAlive <= 1;
+    }
     void ExecuteCycle(std::int32_t ParaCycle);
-    void ExecuteUnmeteredCycle(std::int32_t ParaCycle);
+    // How a stretch of unmetered cycles ended: a stop, the end of the round, or a
+    // throttle that meters again (ParaCycle is then the cycle still to run).
+    enum TCyclesResult { cr_stopped, cr_round_over, cr_metered };
+    TCyclesResult ExecuteUnmeteredCycles(std::int32_t& ParaCycle);
+    struct TStepContext;
+    [[gnu::always_inline]] inline std::int32_t
+    ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
     // One turn per warrior, and no throttle below the cycle level metering.
     bool CycleIsUnmetered() const {
         return !mParallelExecution.load(std::memory_order_relaxed) &&
                !mProcessThrottle.IsEnabled() && !mWarriorThrottle.IsEnabled() &&
                !mActionThrottle.IsEnabled();
     }
-    std::int32_t CountWarriorsAlive() const;
+    // The same, and the cycle throttle off as well: whole cycles follow each other
+    // at once.
+    bool CycleLoopIsUnmetered() const { return !mCycleThrottle.IsEnabled() && CycleIsUnmetered(); }
+    std::int32_t CountWarriorsAlive() const {
+        std::int32_t alive = 0;
+        for (std::int32_t i = 0; i < mWarriorCount; ++i)
+            alive += mWarrior[static_cast<std::size_t>(i)]->ProcessQueue().Processes() > 0 ? 1 : 0;
+        return alive;
+    }
 
     // Points for the survivors of a round, by scoring type.
     void ScoreWinsOnly();
@@ -206,9 +226,10 @@ private:
         Tinstruction* mCore;
         std::int32_t mCoreSize;
         std::int32_t mPSpaceSize;
-        std::uint8_t* mMarkOwner;
+        TSimulatorCoreVisualizerCellOwner* mMarkOwner;
         TSimulatorCoreVisualizerCellOperationType* mMarkType;
         const double* mSampleOfValue;
+        std::int16_t* mInstructionPointer;
     };
     TStepContext StepContext() {
         return {mCore.data(),
@@ -216,7 +237,8 @@ private:
                 mLimits.mPSpaceSize,
                 mCoreVisualizer->CellWarriorIndexData(),
                 mCoreVisualizer->CellOperationTypeData(),
-                mSampleOfValue.data()};
+                mSampleOfValue.data(),
+                mCoreVisualizer->WarriorInstructionPointerData()};
     }
     // One step: the body of ExecuteInstruction, with the lock held. The gated form
     // passes the action gates and may hand the lock over between actions. The

@@ -14,7 +14,8 @@ TSimulatorCoreVisualizer::TSimulatorCoreVisualizer() = default;
 void TSimulatorCoreVisualizer::SetCoreSize(std::int32_t ParaCoreSize) {
     if (ParaCoreSize < 0)
         return;
-    mCellWarriorIndex.resize(static_cast<std::size_t>(ParaCoreSize), 0);
+    mCellWarriorIndex.resize(static_cast<std::size_t>(ParaCoreSize),
+                             TSimulatorCoreVisualizerCellOwner{0});
     mCellOperationType.resize(static_cast<std::size_t>(ParaCoreSize), scv_cot_none);
     mCoreSize = ParaCoreSize;
     GrowGridToHoldCore();
@@ -66,7 +67,8 @@ void TSimulatorCoreVisualizer::SetWarriorCount(std::int32_t ParaCount) {
 }
 
 void TSimulatorCoreVisualizer::Reset() {
-    std::fill(mCellWarriorIndex.begin(), mCellWarriorIndex.end(), NoWarrior);
+    std::fill(mCellWarriorIndex.begin(), mCellWarriorIndex.end(),
+              TSimulatorCoreVisualizerCellOwner{NoWarrior});
     std::fill(mCellOperationType.begin(), mCellOperationType.end(), scv_cot_none);
     std::fill(mWarriorInstructionPointer.begin(), mWarriorInstructionPointer.end(),
               std::int16_t{-1});

@@ -21,6 +21,12 @@ enum TSimulatorCoreVisualizerCellOperationType : std::uint8_t {
     scv_cot_increment = 6,
 };
 
+// Which warrior marked a cell last, one byte per cell. A type of its own rather than
+// a plain byte: the executor writes two marks per step, and a store through a
+// character type could alias any other object, so the compiler would reload the
+// executor's state after every mark.
+enum TSimulatorCoreVisualizerCellOwner : std::uint8_t {};
+
 class TSimulatorCoreVisualizer {
 public:
     // The owner byte of a cell that no warrior has marked.
@@ -90,7 +96,8 @@ public:
     }
     void MarkCell(std::int32_t ParaIndex, std::uint8_t ParaWarriorIndex,
                   TSimulatorCoreVisualizerCellOperationType ParaOperation) {
-        mCellWarriorIndex[static_cast<std::size_t>(ParaIndex)] = ParaWarriorIndex;
+        mCellWarriorIndex[static_cast<std::size_t>(ParaIndex)] =
+            TSimulatorCoreVisualizerCellOwner{ParaWarriorIndex};
         mCellOperationType[static_cast<std::size_t>(ParaIndex)] = ParaOperation;
     }
     TColor WarriorColor(std::int32_t ParaIndex) const {
@@ -108,10 +115,11 @@ public:
 
     // Direct access to the mark arrays, for writers that keep the addresses for a
     // whole battle (the arrays are resized only while no battle runs).
-    std::uint8_t* CellWarriorIndexData() { return mCellWarriorIndex.data(); }
+    TSimulatorCoreVisualizerCellOwner* CellWarriorIndexData() { return mCellWarriorIndex.data(); }
     TSimulatorCoreVisualizerCellOperationType* CellOperationTypeData() {
         return mCellOperationType.data();
     }
+    std::int16_t* WarriorInstructionPointerData() { return mWarriorInstructionPointer.data(); }
 
     // Every cell unowned and unmarked, every instruction pointer -1.
     void Reset();
@@ -148,7 +156,7 @@ private:
     std::vector<TColor> mWarriorColor;
     std::vector<std::int16_t> mWarriorInstructionPointer;
     std::int32_t mWarriorCount = 0;
-    std::vector<std::uint8_t> mCellWarriorIndex;
+    std::vector<TSimulatorCoreVisualizerCellOwner> mCellWarriorIndex;
     std::vector<TSimulatorCoreVisualizerCellOperationType> mCellOperationType;
     TPixelMap mPixelMap;
     TPixel mPassiveBackgroundColor{128, 128, 128, 0};

@@ -3,9 +3,13 @@
 
 #include "simulator_test_support.h"
 
+#include "simulation/unit_TProgramRandomGenerator_version_001.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -268,6 +272,93 @@ TEST(RefusalRecoveryTest, ASoundSeriesAfterARefusalRunsAndClearsTheReason) {
     rig.Run();
     EXPECT_TRUE(rig.mSimulator->RefusalReason().empty());
     EXPECT_EQ(winner.Score(), 3);
+}
+
+// The unthrottled cycle loop, the cycle-gated loop and the fully gated step must
+// play the same battles. Every series starts from the same seed; the battle mixes
+// a bomber, a splitting swarm and a scanner, so rounds end early and late.
+struct TBattleOutcome {
+    std::vector<std::int32_t> mScores;
+    std::vector<std::int16_t> mPSpaceZero;
+    std::int64_t mRounds = 0;
+    std::int64_t mCycles = 0;
+    std::int64_t mInstructions = 0;
+    std::vector<Tinstruction> mCore;
+    std::vector<std::uint8_t> mOwners;
+    std::vector<std::int16_t> mInstructionPointers;
+
+    bool operator==(const TBattleOutcome&) const = default;
+};
+
+void PrintTo(const TBattleOutcome& ParaOutcome, std::ostream* ParaStream) {
+    *ParaStream << ParaOutcome.mRounds << " rounds, " << ParaOutcome.mCycles << " cycles, "
+                << ParaOutcome.mInstructions << " instructions, scores";
+    for (const std::int32_t score : ParaOutcome.mScores)
+        *ParaStream << ' ' << score;
+}
+
+TBattleOutcome PlayMixedSeries(const std::function<void(TSimulator&)>& ParaMeter) {
+    TSimulatorRig rig;
+    rig.mSettings.SetMaxRounds(6);
+    rig.mSettings.SetMaxCycles(3000);
+    rig.mSettings.SetMaxProcesses(64);
+    rig.SizeVisualizer(3);
+    // Dwarf: ADD #4, 3; MOV 2, @2; JMP -2; DAT #0, #0.
+    rig.AddWarrior({Cell(ic_add, im_ab, ia_immediate, 4, ia_direct, 3),
+                    Cell(ic_mov, im_i, ia_direct, 2, ia_b_indirect, 2),
+                    Cell(ic_jmp, im_b, ia_direct, -2, ia_direct, 0), Data(0, 0)});
+    // Swarm: SPL 0; MOV.I }1, >1 (a moving imp train); JMP -2.
+    rig.AddWarrior({Cell(ic_spl, im_b, ia_direct, 0, ia_direct, 0),
+                    Cell(ic_mov, im_i, ia_a_postincrement, 1, ia_b_postincrement, 1),
+                    Cell(ic_jmp, im_b, ia_direct, -2, ia_direct, 0)});
+    // Scanner: SNE.I 5, 9; ADD.F #7, -1; JMP -2 then bombs with MOV.I and DJN.
+    rig.AddWarrior({Cell(ic_sne, im_i, ia_direct, 5, ia_direct, 9),
+                    Cell(ic_add, im_f, ia_immediate, 7, ia_immediate, 7),
+                    Cell(ic_djn, im_b, ia_direct, -2, ia_a_predecrement, 3),
+                    Cell(ic_mov, im_i, ia_direct, 2, ia_b_predecrement, -3),
+                    Cell(ic_jmn, im_f, ia_direct, -4, ia_direct, -4), Data(0, 0)});
+    rig.mSettings.SetBattleType(sbt_duel);
+    ParaMeter(*rig.mSimulator);
+    TProgramRandomGenerator::SetSeed(20261216);
+    rig.Run();
+
+    TBattleOutcome outcome;
+    TSimulator& simulator = *rig.mSimulator;
+    for (std::int32_t i = 0; i < simulator.Battle().WarriorCount(); ++i) {
+        const TSimulatorWarrior& warrior = *simulator.Battle().GetWarrior(i);
+        outcome.mScores.push_back(warrior.Score());
+        outcome.mPSpaceZero.push_back(warrior.PSpace()[0]);
+    }
+    const TSimulatorSeriesStatistics statistics = simulator.SeriesStatistics();
+    outcome.mRounds = statistics.mRounds;
+    outcome.mCycles = statistics.mCycles;
+    outcome.mInstructions = statistics.mInstructions;
+    for (std::int32_t cell = 0; cell < simulator.CoreSize(); ++cell) {
+        outcome.mCore.push_back(simulator.GetCoreInstruction(cell));
+        outcome.mOwners.push_back(rig.mVisualizer.CellWarriorIndex(cell));
+    }
+    for (std::int32_t i = 0; i < rig.mVisualizer.WarriorCount(); ++i)
+        outcome.mInstructionPointers.push_back(rig.mVisualizer.WarriorInstructionPointer(i));
+    return outcome;
+}
+
+TEST(MeteringTest, EveryLoopPlaysTheSameBattles) {
+    // A throttle enabled at a speed no battle can use up meters without ever
+    // making the worker wait.
+    const auto meter = [](TSpeedThrottle& (TSimulator::*ParaThrottle)()) {
+        return [ParaThrottle](TSimulator& ParaSimulator) {
+            TSpeedThrottle& throttle = (ParaSimulator.*ParaThrottle)();
+            throttle.SetSpeed(1e15);
+            throttle.SetMaximumExtractionQuantity(1e15);
+            throttle.SetEnabled(true);
+        };
+    };
+
+    const TBattleOutcome unmetered = PlayMixedSeries([](TSimulator&) {});
+    ASSERT_GT(unmetered.mRounds, 0);
+    EXPECT_EQ(PlayMixedSeries(meter(&TSimulator::CycleThrottle)), unmetered) << "cycles";
+    EXPECT_EQ(PlayMixedSeries(meter(&TSimulator::WarriorThrottle)), unmetered) << "turns";
+    EXPECT_EQ(PlayMixedSeries(meter(&TSimulator::ActionThrottle)), unmetered) << "actions";
 }
 
 } // namespace
