@@ -12,10 +12,14 @@
 
 #include "audio/unit_TAudioHost_version_001.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -233,4 +237,37 @@ private:
 
     std::string mPath;
     pid_t mPid = -1;
+};
+
+// A test that needs the private audio server: skipped when the test command
+// started none, with a scratch folder of its own for the recordings.
+class TAudioServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("QUORVANE_TEST_AUDIO_SERVER") == nullptr) {
+            GTEST_SKIP() << "no private audio server (run through scripts/test.sh)";
+        }
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvane-audio-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+    }
+    void TearDown() override {
+        if (!mFolder.empty()) {
+            std::filesystem::remove_all(mFolder);
+        }
+    }
+
+    // Starts recording ParaSink's monitor into ParaName.raw of the scratch
+    // folder, and gives the server time to attach the recorder.
+    void StartListening(TMonitorCapture& ParaCapture, const TPrivateSink& ParaSink,
+                        const std::string& ParaName) {
+        std::string error;
+        EXPECT_TRUE(
+            ParaCapture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(), error))
+            << error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    std::filesystem::path mFolder;
 };

@@ -20,33 +20,14 @@ namespace {
 
 using audio_test::TAudioBattleRig;
 
-class AudioServerBattle : public testing::Test {
+class AudioServerBattle : public TAudioServerTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("QUORVANE_TEST_AUDIO_SERVER") == nullptr) {
-            GTEST_SKIP() << "no private audio server (run through scripts/test.sh)";
-        }
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-battle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-    }
-    void TearDown() override {
-        if (!mFolder.empty()) {
-            std::filesystem::remove_all(mFolder);
-        }
-    }
-
     // Runs the imp against the dwarf at 25 cycles per second for about a
     // second with the audio enabled, as Start and Stop of the main window do.
     TMonitorRecording ListenToBattle(TAudioHost& ParaHost, const TPrivateSink& ParaSink,
                                      double ParaVolume, const std::string& ParaName) {
         TMonitorCapture capture;
-        std::string error;
-        EXPECT_TRUE(
-            capture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(), error))
-            << error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        StartListening(capture, ParaSink, ParaName);
         {
             TAudioBattleRig rig(25.0, true, 80000);
             TSimulatorAudioSource source(*rig.mSimulator);
@@ -63,8 +44,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return capture.Stop();
     }
-
-    std::filesystem::path mFolder;
 };
 
 TEST_F(AudioServerBattle, IsHeardOnEveryChannelAndFollowsTheVolume) {

@@ -34,33 +34,14 @@ private:
     long mPosition = 0;
 };
 
-class AudioServer : public testing::Test {
+class AudioServer : public TAudioServerTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("QUORVANE_TEST_AUDIO_SERVER") == nullptr) {
-            GTEST_SKIP() << "no private audio server (run through scripts/test.sh)";
-        }
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-server-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-    }
-    void TearDown() override {
-        if (!mFolder.empty()) {
-            std::filesystem::remove_all(mFolder);
-        }
-    }
-
     // Plays ParaSource for about a second and returns what the sink's monitor heard.
     TMonitorRecording PlayAndListen(TAudioHost& ParaHost, const TPrivateSink& ParaSink,
                                     TAudioSampleSource& ParaSource, double ParaVolume,
                                     const std::string& ParaName) {
         TMonitorCapture capture;
-        std::string error;
-        EXPECT_TRUE(
-            capture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(), error))
-            << error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        StartListening(capture, ParaSink, ParaName);
         ParaHost.SetSampleSource(&ParaSource);
         ParaHost.SetVolume(ParaVolume);
         ParaHost.SetActive(true);
@@ -73,8 +54,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return capture.Stop();
     }
-
-    std::filesystem::path mFolder;
 };
 
 TEST_F(AudioServer, ListsTheNullSinkAsADriver) {
