@@ -776,7 +776,6 @@ std::int32_t TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext,
 TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaCycle) {
     const TStepContext context = StepContext();
     const std::int32_t maxCycles = mLimits.mMaxCycles;
-    const bool isBattle = mWarriorCount >= 2;
     for (; ParaCycle < maxCycles; ++ParaCycle) {
         mCycle.store(ParaCycle, std::memory_order_relaxed);
         if (StopRequested())
@@ -786,8 +785,7 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
         HandOverLockIfWanted();
         const std::int32_t alive = ExecuteUnmeteredTurns(context, ParaCycle);
         ++mStatistics.mCycles;
-        mWarriorsAlive = alive >= 0 ? alive : CountWarriorsAlive();
-        if (isBattle && mWarriorsAlive <= 1)
+        if (RecordSurvivors(alive >= 0 ? alive : CountWarriorsAlive()))
             return cr_round_over;
     }
     return cr_round_over;

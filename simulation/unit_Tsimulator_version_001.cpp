@@ -355,7 +355,7 @@ bool TSimulator::ExecuteRoundCycles() {
         ExecuteCycle(cycle);
         ++mStatistics.mCycles;
         UseUnit(mCycleThrottle);
-        if (CountSurvivors())
+        if (RecordSurvivors(CountWarriorsAlive()))
             return true;
         ++cycle;
     }

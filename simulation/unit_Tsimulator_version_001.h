@@ -184,10 +184,11 @@ private:
     void EndRound();
     void CountRoundResults();
     bool ExecuteRoundCycles();
-    // Counts the warriors alive after a cycle; true when that ends the round.
-    bool CountSurvivors() {
-        mWarriorsAlive = CountWarriorsAlive();
-        return mWarriorCount >= 2 && mWarriorsAlive <= 1;
+    // Records how many warriors are alive after a cycle; true when that ends the
+    // round (at most one left of two or more).
+    bool RecordSurvivors(std::int32_t ParaAlive) {
+        mWarriorsAlive = ParaAlive;
+        return mWarriorCount >= 2 && ParaAlive <= 1;
     }
     void ExecuteCycle(std::int32_t ParaCycle);
     // How a stretch of unmetered cycles ended: a stop, the end of the round, or a
