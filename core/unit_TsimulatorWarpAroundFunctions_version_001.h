@@ -8,33 +8,35 @@
 // that hold codes (opcode, modifier, addressing modes) are reduced modulo their own
 // domain instead of CoreSize.
 //
-// All functions are inline: they sit in the executor's innermost loop.
+// All functions are inline: they sit in the executor's innermost loop. The address
+// functions return int: their results index the core before they are stored, and
+// a 16-bit result would be widened again at every use.
 
 #include "core/unit_Tinstruction_version_001.h"
 
 #include <cstdint>
 
 // a + b for a, b in 0..CoreSize-1.
-constexpr std::int16_t WarpAroundSum(int ParaA, int ParaB, int ParaCoreSize) {
+constexpr int WarpAroundSum(int ParaA, int ParaB, int ParaCoreSize) {
     int sum = ParaA + ParaB;
     if (sum >= ParaCoreSize)
         sum -= ParaCoreSize;
-    return static_cast<std::int16_t>(sum);
+    return sum;
 }
 
 // a - b for a, b in 0..CoreSize-1.
-constexpr std::int16_t WarpAroundDifference(int ParaA, int ParaB, int ParaCoreSize) {
+constexpr int WarpAroundDifference(int ParaA, int ParaB, int ParaCoreSize) {
     int difference = ParaA - ParaB;
     if (difference < 0)
         difference += ParaCoreSize;
-    return static_cast<std::int16_t>(difference);
+    return difference;
 }
 
-constexpr std::int16_t WarpAroundIncrement(int ParaA, int ParaCoreSize) {
+constexpr int WarpAroundIncrement(int ParaA, int ParaCoreSize) {
     return WarpAroundSum(ParaA, 1, ParaCoreSize);
 }
 
-constexpr std::int16_t WarpAroundDecrement(int ParaA, int ParaCoreSize) {
+constexpr int WarpAroundDecrement(int ParaA, int ParaCoreSize) {
     return WarpAroundDifference(ParaA, 1, ParaCoreSize);
 }
 

@@ -75,6 +75,13 @@ struct TRegister {
     bool operator==(const TRegister&) const = default;
 };
 
+// Room for a copy of a cell, left uninitialised: the step fills it only when
+// operand evaluation changes the core, and zeroing it on every step costs stores.
+union TCellCopy {
+    TCellCopy() {}
+    Tinstruction mCell;
+};
+
 QUORVANE_INLINE TRegister LoadRegister(const Tinstruction& ParaCell) {
     return {ParaCell.mValueA, ParaCell.mValueB, ParaCell.mCompressed};
 }
@@ -163,10 +170,14 @@ struct TOperationStep {
     int mPSpaceSize;
     double* mSample;
     int mPC;
-    int mX;       // A pointer
-    int mW;       // B pointer
-    TRegister mA; // A register
-    TRegister mB; // B register
+    int mX; // A pointer
+    int mW; // B pointer
+    // Where the A and B registers are read from once the operation is known: the
+    // cells themselves when operand evaluation changed nothing, copies otherwise.
+    const Tinstruction* mACell;
+    const Tinstruction* mBCell;
+    TRegister mA; // A register, loaded by the operation that needs it
+    TRegister mB; // B register, likewise
     TContinuation mContinuation = ct_die;
     TMarker mMark;
 
@@ -521,6 +532,10 @@ QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
 template <unsigned Key> QUORVANE_INLINE void PerformKey(TOperationStep& ParaStep) {
     constexpr unsigned code = Key >> 5;
     constexpr unsigned modifier = Key & 31u;
+    // Loaded here, before any write of the operation, so that no register is
+    // held across the dispatch and only the fields an operation reads are loaded.
+    ParaStep.mA = LoadRegister(*ParaStep.mACell);
+    ParaStep.mB = LoadRegister(*ParaStep.mBCell);
     MarkOperation(code, ParaStep.mX, ParaStep.mW, ParaStep.mMark);
     if constexpr (code < InstructionCodeTotal && modifier < InstructionModifierTotal)
         Perform<code, modifier>(ParaStep);
@@ -570,65 +585,106 @@ QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep
 
 namespace {
 
-// Evaluates one operand into its pointer and register (the copy of the cell it
-// designates), with the side effects of the pre- and post-changing modes and
-// their marks, in the order that later reads depend on.
+// Evaluates one operand into its pointer and a copy of the cell it designates,
+// with the side effects of the pre- and post-changing modes and their marks, in
+// the order that later reads depend on.
 QUORVANE_INLINE void EvaluateOperand(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
                                      const TRegister& ParaInstruction, unsigned ParaMode,
-                                     int ParaNumber, int& ParaPointer, TRegister& ParaRegister,
+                                     int ParaNumber, int& ParaPointer, Tinstruction& ParaCopy,
                                      const TMarker& ParaMark) {
     const int cell = WarpAroundSum(ParaPC, ParaNumber, ParaCoreSize);
     Tinstruction& pointerCell = ParaCore[cell];
     switch (ParaMode & 7u) {
     case ia_immediate:
         ParaPointer = ParaPC;
-        ParaRegister = ParaInstruction;
+        StoreRegister(ParaCopy, ParaInstruction);
         return;
     case ia_direct:
         ParaPointer = cell;
-        ParaRegister = LoadRegister(pointerCell);
+        ParaCopy = pointerCell;
         return;
     case ia_b_indirect:
         ParaPointer = WarpAroundSum(cell, pointerCell.mValueB, ParaCoreSize);
-        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
+        ParaCopy = ParaCore[ParaPointer];
         return;
     case ia_b_predecrement: {
         const int field = pointerCell.mValueB;
         ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
         pointerCell.mValueB = WarpAroundDecrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_decrement);
-        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
+        ParaCopy = ParaCore[ParaPointer];
         return;
     }
     case ia_b_postincrement: {
         const int field = pointerCell.mValueB;
         ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
-        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
+        ParaCopy = ParaCore[ParaPointer];
         pointerCell.mValueB = WarpAroundIncrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_increment);
         return;
     }
     case ia_a_indirect:
         ParaPointer = WarpAroundSum(cell, pointerCell.mValueA, ParaCoreSize);
-        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
+        ParaCopy = ParaCore[ParaPointer];
         return;
     case ia_a_predecrement: {
         const int field = pointerCell.mValueA;
         ParaPointer = WarpAroundDecrement(WarpAroundSum(cell, field, ParaCoreSize), ParaCoreSize);
         pointerCell.mValueA = WarpAroundDecrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_decrement);
-        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
+        ParaCopy = ParaCore[ParaPointer];
         return;
     }
     case ia_a_postincrement: {
         const int field = pointerCell.mValueA;
         ParaPointer = WarpAroundSum(cell, field, ParaCoreSize);
-        ParaRegister = LoadRegister(ParaCore[ParaPointer]);
+        ParaCopy = ParaCore[ParaPointer];
         pointerCell.mValueA = WarpAroundIncrement(field, ParaCoreSize);
         ParaMark(cell, scv_cot_increment);
         return;
     }
     default: // the 3-bit mode has no other value; saying so spares a range test
+        __builtin_unreachable();
+    }
+}
+
+// The modes that change no cell: immediate, direct and the two plain indirections.
+constexpr bool ChangesNoCell(unsigned ParaMode) {
+    return ParaMode == ia_immediate || ParaMode == ia_direct || ParaMode == ia_b_indirect ||
+           ParaMode == ia_a_indirect;
+}
+
+// Bit (A mode * 8 + B mode) is set when neither mode changes a cell; the low six
+// bits of an instruction's code word are exactly that index.
+constexpr std::uint64_t UnchangingModePairs = [] {
+    std::uint64_t pairs = 0;
+    for (unsigned modeA = 0; modeA < 8; ++modeA)
+        for (unsigned modeB = 0; modeB < 8; ++modeB)
+            if (ChangesNoCell(modeA) && ChangesNoCell(modeB))
+                pairs |= std::uint64_t{1} << (modeA * 8 + modeB);
+    return pairs;
+}();
+
+QUORVANE_INLINE bool OperandsChangeNoCell(unsigned ParaCompressed) {
+    return (UnchangingModePairs >> (ParaCompressed & 63u)) & 1u;
+}
+
+// The pointer of an operand whose mode changes no cell. Nothing then changes the
+// core between the fetch and the operation, so the registers are the cells the
+// pointers designate, and no copy is taken.
+QUORVANE_INLINE int UnchangingOperandPointer(const Tinstruction* ParaCore, int ParaCoreSize,
+                                             int ParaPC, unsigned ParaMode, int ParaNumber) {
+    const int cell = WarpAroundSum(ParaPC, ParaNumber, ParaCoreSize);
+    switch (ParaMode & 7u) {
+    case ia_immediate:
+        return ParaPC;
+    case ia_direct:
+        return cell;
+    case ia_b_indirect:
+        return WarpAroundSum(cell, ParaCore[cell].mValueB, ParaCoreSize);
+    case ia_a_indirect:
+        return WarpAroundSum(cell, ParaCore[cell].mValueA, ParaCoreSize);
+    default: // excluded by OperandsChangeNoCell
         __builtin_unreachable();
     }
 }
@@ -672,7 +728,7 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
                                     double& ParaAudioSample) {
     const bool lockWasHeld = mWorkerHoldsLock;
     AcquireWorkerLock();
-    ExecuteStep<true>(StepContext(), ParaQueue, ParaPSpace, ParaAudioSample);
+    ExecuteStep<true>(StepContext(), mCurrentWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
     if (!lockWasHeld)
         ReleaseWorkerLock();
 }
@@ -682,8 +738,9 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
 // taken off the queue stays lost, the earlier actions' effects stay). Whether the
 // action throttle meters is read once per step: a change takes effect at the next.
 template <bool Gated>
-void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQueue& ParaQueue,
-                             TPSpaceArray& ParaPSpace, double& ParaAudioSample) {
+void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
+                             TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                             double& ParaAudioSample) {
     std::int16_t programCounter = 0;
     if (!ParaQueue.DeQueue(programCounter))
         return;
@@ -692,20 +749,7 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
     const int coreSize = ParaContext.mCoreSize;
     const TMarker mark{
         ParaContext.mMarkOwner, ParaContext.mMarkType,
-        TSimulatorCoreVisualizerCellOwner{static_cast<std::uint8_t>(mCurrentWarriorIndex)}};
-    const bool metered = Gated && mActionThrottle.IsEnabled();
-    const auto passActionGate = [this, metered] {
-        if constexpr (Gated) {
-            if (metered)
-                return WaitAtEnabledGate(mActionThrottle);
-            HandOverLockIfWanted();
-        }
-        return true;
-    };
-    const auto useAction = [this, metered] {
-        if (Gated && metered)
-            UseEnabledUnit(mActionThrottle);
-    };
+        TSimulatorCoreVisualizerCellOwner{static_cast<std::uint8_t>(ParaWarriorIndex)}};
 
     const int pc = programCounter;
     const TRegister instruction = LoadRegister(core[pc]);
@@ -714,22 +758,54 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
     step.mCore = core;
     step.mCoreSize = coreSize;
     step.mPC = pc;
+    const unsigned modeA = (instruction.mCompressed >> 3) & 7u;
+    const unsigned modeB = instruction.mCompressed & 7u;
 
-    if (!passActionGate())
-        return;
-    EvaluateOperand(core, coreSize, pc, instruction, (instruction.mCompressed >> 3) & 7u,
-                    instruction.mValueA, step.mX, step.mA, mark);
-    useAction();
+    // Operands that change no cell are evaluated together, with no gate between
+    // them: their order cannot show, and a disabled throttle's gates would all
+    // pass at once. Readers may still take the lock before the step.
+    const bool metered = Gated && mActionThrottle.IsEnabled();
+    TCellCopy copyA;
+    TCellCopy copyB;
+    if (!metered && OperandsChangeNoCell(instruction.mCompressed)) {
+        if constexpr (Gated)
+            HandOverLockIfWanted();
+        step.mX = UnchangingOperandPointer(core, coreSize, pc, modeA, instruction.mValueA);
+        step.mW = UnchangingOperandPointer(core, coreSize, pc, modeB, instruction.mValueB);
+        step.mACell = core + step.mX;
+        step.mBCell = core + step.mW;
+    } else {
+        const auto passActionGate = [this, metered] {
+            if constexpr (Gated) {
+                if (metered)
+                    return WaitAtEnabledGate(mActionThrottle);
+                HandOverLockIfWanted();
+            }
+            return true;
+        };
+        const auto useAction = [this, metered] {
+            if (Gated && metered)
+                UseEnabledUnit(mActionThrottle);
+        };
 
-    if (!passActionGate())
-        return;
-    EvaluateOperand(core, coreSize, pc, instruction, instruction.mCompressed & 7u,
-                    instruction.mValueB, step.mW, step.mB, mark);
-    useAction();
+        if (!passActionGate())
+            return;
+        EvaluateOperand(core, coreSize, pc, instruction, modeA, instruction.mValueA, step.mX,
+                        copyA.mCell, mark);
+        useAction();
 
-    if (!passActionGate())
-        return;
-    useAction();
+        if (!passActionGate())
+            return;
+        EvaluateOperand(core, coreSize, pc, instruction, modeB, instruction.mValueB, step.mW,
+                        copyB.mCell, mark);
+        useAction();
+
+        if (!passActionGate())
+            return;
+        useAction();
+        step.mACell = &copyA.mCell;
+        step.mBCell = &copyB.mCell;
+    }
 
     step.mSampleOfValue = ParaContext.mSampleOfValue;
     step.mPSpace = ParaPSpace.data();
@@ -743,10 +819,10 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQ
 // ------------------------------------------------------------------ the cycle
 
 // The usual turns of one cycle, one per warrior, when no throttle below the cycle
-// meters: every gate would pass at once, so only the stop test and the hand-over
-// of the lock to a waiting reader remain between the turns. Returns how many
-// warriors have processes left (a warrior's queue changes only in its own turn),
-// or -1 when a stop ended the cycle early.
+// meters: every gate would pass at once, so the turns follow each other with no
+// test between them. Returns how many warriors have processes left (a warrior's
+// queue changes only in its own turn). The instruction pointers are published by
+// the caller, before anyone else can take the lock.
 std::int32_t TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext,
                                                std::int32_t ParaCycle) {
     const std::int32_t warriorCount = mWarriorCount;
@@ -754,15 +830,9 @@ std::int32_t TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext,
     const auto cycle = static_cast<std::size_t>(ParaCycle);
     std::int32_t alive = 0;
     for (std::int32_t i = 0; i < warriorCount; ++i) {
-        if (StopRequested())
-            return -1;
-        HandOverLockIfWanted();
         TSimulatorWarrior& warrior = *warriors[i];
-        mCurrentWarrior = &warrior;
-        mCurrentWarriorIndex = i;
         TSimulatorProcessQueue& queue = warrior.ProcessQueue();
-        ExecuteStep<false>(ParaContext, queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
-        ParaContext.mInstructionPointer[i] = queue.GetHead();
+        ExecuteStep<false>(ParaContext, i, queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
         alive += queue.mProcesses > 0 ? 1 : 0;
     }
     return alive;
@@ -772,23 +842,71 @@ std::int32_t TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext,
 // would run it: the cycle published, the stop test, the cycle gate (answered from
 // its flag), the turns, the count of survivors. Whether a cycle is metered is
 // decided at its start; a throttle enabled meanwhile takes hold from the next
-// cycle on.
+// cycle on. A stop or a reader is noticed between two cycles, at most one turn
+// per warrior after it came.
+//
+// One flat loop over the turns, the cycle's bookkeeping done when the turns wrap
+// round: a loop over cycles around a loop over warriors made the compiler shuffle
+// the whole step's state between registers and memory twice a cycle.
 TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaCycle) {
     const TStepContext context = StepContext();
     const std::int32_t maxCycles = mLimits.mMaxCycles;
-    for (; ParaCycle < maxCycles; ++ParaCycle) {
-        mCycle.store(ParaCycle, std::memory_order_relaxed);
-        if (StopRequested())
-            return cr_stopped;
-        if (!CycleLoopIsUnmetered())
-            return cr_metered;
-        HandOverLockIfWanted();
-        const std::int32_t alive = ExecuteUnmeteredTurns(context, ParaCycle);
+    const std::int32_t warriorCount = mWarriorCount;
+    TSimulatorWarrior* const* const warriors = mWarrior.data();
+    TCyclesResult result = cr_round_over;
+    std::int32_t cycle = ParaCycle;
+    std::int32_t turn = 0; // the warrior whose turn comes next in this cycle
+    std::int32_t alive = 0;
+    // Seen as changed at first, so that the first cycle looks at every flag.
+    std::uint32_t attentionSeen = mAttention.load(std::memory_order_acquire) - 1;
+    for (bool running = cycle < maxCycles; running;) {
+        if (turn == 0) {
+            mCycle.store(cycle, std::memory_order_relaxed);
+            if (mAttention.load(std::memory_order_acquire) != attentionSeen) [[unlikely]] {
+                attentionSeen = mAttention.load(std::memory_order_acquire);
+                if (StopRequested()) {
+                    result = cr_stopped;
+                    break;
+                }
+                if (!CycleLoopIsUnmetered()) {
+                    result = cr_metered;
+                    break;
+                }
+                if (mLockRequests.load(std::memory_order_relaxed) != 0) {
+                    PublishInstructionPointers(context.mInstructionPointer);
+                    HandOverLock();
+                    // A reader still waiting (one that came meanwhile or was not
+                    // the first) keeps the loop looking at the next cycle.
+                    if (mLockRequests.load(std::memory_order_relaxed) != 0)
+                        --attentionSeen;
+                }
+            }
+        }
+        TSimulatorWarrior& warrior = *warriors[turn];
+        TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+        ExecuteStep<false>(context, turn, queue, warrior.PSpace(),
+                           warrior.AudioSignal()[static_cast<std::size_t>(cycle)]);
+        alive += queue.mProcesses > 0 ? 1 : 0;
+        if (++turn < warriorCount)
+            continue;
+        turn = 0;
         ++mStatistics.mCycles;
-        if (RecordSurvivors(alive >= 0 ? alive : CountWarriorsAlive()))
-            return cr_round_over;
+        if (RecordSurvivors(alive))
+            break;
+        alive = 0;
+        running = ++cycle < maxCycles;
     }
-    return cr_round_over;
+    ParaCycle = cycle;
+    PublishInstructionPointers(context.mInstructionPointer);
+    return result;
+}
+
+// Takes the array rather than the step context: a context whose address escapes
+// into a call is kept in memory, and the step would read it back on every turn.
+void TSimulator::PublishInstructionPointers(std::int16_t* ParaInstructionPointers) {
+    for (std::int32_t i = 0; i < mWarriorCount; ++i)
+        ParaInstructionPointers[i] =
+            mWarrior[static_cast<std::size_t>(i)]->ProcessQueue().GetHead();
 }
 
 // One cycle: every working warrior takes its turns, one per pass; with parallel
@@ -796,7 +914,9 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
 // Kept beside the executor so the step can be inlined into the turn loop.
 void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
     if (CycleIsUnmetered()) {
-        ExecuteUnmeteredTurns(StepContext(), ParaCycle);
+        const TStepContext context = StepContext();
+        ExecuteUnmeteredTurns(context, ParaCycle);
+        PublishInstructionPointers(context.mInstructionPointer);
         return;
     }
     ResetThrottle(mWarriorThrottle);
@@ -830,9 +950,9 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
             TSimulatorProcessQueue& queue = warrior.ProcessQueue();
             double& audioSample = warrior.AudioSignal()[cycle];
             if (unmetered) {
-                ExecuteStep<false>(context, queue, warrior.PSpace(), audioSample);
+                ExecuteStep<false>(context, i, queue, warrior.PSpace(), audioSample);
             } else {
-                ExecuteStep<true>(context, queue, warrior.PSpace(), audioSample);
+                ExecuteStep<true>(context, i, queue, warrior.PSpace(), audioSample);
                 UseUnit(mWarriorThrottle);
             }
             context.mInstructionPointer[i] = queue.GetHead();

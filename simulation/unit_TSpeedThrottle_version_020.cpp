@@ -118,6 +118,8 @@ void TSpeedThrottle::SetEnabled(bool ParaValue) {
         Recalculate();
     mEnabled = ParaValue;
     mEnabledFlag.store(ParaValue, std::memory_order_release);
+    if (mChangeCounter != nullptr)
+        mChangeCounter->fetch_add(1);
 }
 
 bool TSpeedThrottle::Paused() const {

@@ -15,7 +15,8 @@
 // Threads: every property and operation runs under the throttle's own lock, except the
 // sleep itself, so a controller can change the throttle while the consumer sleeps.
 // IsEnabled reads a copy of the enabled flag without the lock, for a cheap test in the
-// worker's hot loop.
+// worker's hot loop; a loop that watches several throttles can instead watch one
+// change counter that each of them advances when switched (SetChangeCounter).
 
 #include "simulation/unit_TTimeCounter_version_001.h"
 
@@ -62,6 +63,9 @@ public:
     void SetEnabled(bool ParaValue);
     // The enabled flag read without the lock: cheap, and in step with SetEnabled.
     bool IsEnabled() const { return mEnabledFlag.load(std::memory_order_acquire); }
+    // A counter (not owned) that SetEnabled advances after every change of the flag;
+    // set once, before any other thread uses the throttle.
+    void SetChangeCounter(std::atomic<std::uint32_t>* ParaCounter) { mChangeCounter = ParaCounter; }
 
     // Pausing empties the bucket; resuming restarts the clock (the pause earns no
     // credit) and signals the continue event.
@@ -123,6 +127,7 @@ private:
     double mSpeed = 0.0;
     bool mEnabled = false;
     std::atomic<bool> mEnabledFlag{false};
+    std::atomic<std::uint32_t>* mChangeCounter = nullptr;
     bool mPaused = false;
     TContinueSignal mContinueSignal;
     std::int64_t mTick1 = 0;

@@ -44,6 +44,9 @@ TSimulator::TSimulator(TsimulatorSettings& ParaSettings) : mSettings(ParaSetting
     SetUpThrottle(mProcessThrottle, {1.0, 1.0, 1.0, false});
     SetUpThrottle(mCycleThrottle, {1.0, 80000.0, 1.0, true});
     SetUpThrottle(mRoundThrottle, {1.0, 1.0, 1.0, false});
+    for (TSpeedThrottle* throttle :
+         {&mActionThrottle, &mWarriorThrottle, &mProcessThrottle, &mCycleThrottle, &mRoundThrottle})
+        throttle->SetChangeCounter(&mAttention);
     ApplySettings();
     mThread = std::thread([this] { Execute(); });
 }
@@ -75,6 +78,7 @@ void TSimulator::Stop() {
         mStartSignal = false;
         mStop.store(true);
     }
+    mAttention.fetch_add(1);
     mControlChanged.notify_all();
 }
 
@@ -126,6 +130,7 @@ std::string TSimulator::RefusalReason() const {
 
 void TSimulator::Lock() {
     mLockRequests.fetch_add(1);
+    mAttention.fetch_add(1);
     mCriticalSection.lock();
     mLockGrants.fetch_add(1);
     mLockRequests.fetch_sub(1);
@@ -339,7 +344,8 @@ void TSimulator::ExecuteBattle() {
 bool TSimulator::ExecuteRoundCycles() {
     std::int32_t cycle = 0;
     while (cycle < mLimits.mMaxCycles) {
-        if (CycleLoopIsUnmetered()) {
+        // The executor's loop takes turns; a battle without warriors has none.
+        if (mWarriorCount > 0 && CycleLoopIsUnmetered()) {
             switch (ExecuteUnmeteredCycles(cycle)) {
             case cr_stopped:
                 return false;

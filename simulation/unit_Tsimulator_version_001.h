@@ -71,6 +71,7 @@ public:
     bool ParallelExecution() const { return mParallelExecution.load(std::memory_order_relaxed); }
     void SetParallelExecution(bool ParaValue) {
         mParallelExecution.store(ParaValue, std::memory_order_relaxed);
+        mAttention.fetch_add(1);
     }
 
     // Fixes where warriors start in the first round of every battle: warrior k of
@@ -198,6 +199,8 @@ private:
     struct TStepContext;
     [[gnu::always_inline]] inline std::int32_t
     ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
+    // Shows each warrior's next address to readers of the visualizer.
+    void PublishInstructionPointers(std::int16_t* ParaInstructionPointers);
     // One turn per warrior, and no throttle below the cycle level metering.
     bool CycleIsUnmetered() const {
         return !mParallelExecution.load(std::memory_order_relaxed) &&
@@ -248,8 +251,9 @@ private:
     // at once, which is what the gates of a disabled throttle would let happen.
     template <bool Gated>
     [[gnu::always_inline]] inline void
-    ExecuteStep(const TStepContext& ParaContext, TSimulatorProcessQueue& ParaQueue,
-                TPSpaceArray& ParaPSpace, double& ParaAudioSample);
+    ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
+                TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                double& ParaAudioSample);
     // Whether a warrior turn can skip every gate: no throttle of the turn or its
     // actions meters, and no reader waits for the lock.
     bool TurnIsUnmetered() const {
@@ -319,6 +323,11 @@ private:
     // Readers waiting in Lock, and how many have got the lock so far.
     std::atomic<std::int32_t> mLockRequests{0};
     std::atomic<std::uint32_t> mLockGrants{0};
+    // Advanced after every change that the unmetered cycle loop must act on: a
+    // stop, a reader asking for the lock, a throttle switched on or off, parallel
+    // execution switched. The loop tests this one word per cycle and looks at the
+    // flags themselves only when it has moved.
+    std::atomic<std::uint32_t> mAttention{0};
 
     // The start and done signals (auto-reset) and what the worker is doing.
     mutable std::mutex mControlMutex;

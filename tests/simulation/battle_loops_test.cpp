@@ -343,14 +343,9 @@ TBattleOutcome PlayMixedSeries(const std::function<void(TSimulator&)>& ParaMeter
 }
 
 TEST(MeteringTest, EveryLoopPlaysTheSameBattles) {
-    // A throttle enabled at a speed no battle can use up meters without ever
-    // making the worker wait.
     const auto meter = [](TSpeedThrottle& (TSimulator::*ParaThrottle)()) {
         return [ParaThrottle](TSimulator& ParaSimulator) {
-            TSpeedThrottle& throttle = (ParaSimulator.*ParaThrottle)();
-            throttle.SetSpeed(1e15);
-            throttle.SetMaximumExtractionQuantity(1e15);
-            throttle.SetEnabled(true);
+            MeterWithoutWaiting((ParaSimulator.*ParaThrottle)());
         };
     };
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -38,6 +41,11 @@ struct TExecutorCase {
     int mPC = PC;
 };
 
+// A failing case names itself, instead of printing its bytes.
+void PrintTo(const TExecutorCase& ParaCase, std::ostream* ParaStream) {
+    *ParaStream << ParaCase.mName;
+}
+
 // An instruction at PC whose A operand is $1 (X = PC + 1) and B operand $2 (W = PC + 2).
 Tinstruction Op(TInstructionCode ParaCode, TInstructionModifier ParaModifier) {
     return Cell(ParaCode, ParaModifier, ia_direct, 1, ia_direct, 2);
@@ -53,9 +61,10 @@ Tinstruction WithCode(Tinstruction ParaCell, unsigned ParaCode) {
     return ParaCell;
 }
 
-class ExecutorTest : public testing::TestWithParam<TExecutorCase> {
+// A simulator and one process queue, to run single steps on.
+class ExecutorRig {
 protected:
-    ExecutorTest() {
+    ExecutorRig() {
         mQueue.SetMaxProcesses(8);
         mPSpace.assign(500, 0);
         mRig.mSimulator->SetCurrentWarriorIndex(1);
@@ -85,8 +94,34 @@ protected:
     double mSample = Untouched;
 };
 
+// Every case runs twice: with the action throttle disabled, when the step takes
+// operands that change no cell straight from the core, and with it metering, when
+// each operand passes its own gate and the registers are copies.
+enum TActionMetering : bool { am_off, am_on };
+
+class ExecutorTest : public ExecutorRig,
+                     public testing::TestWithParam<std::tuple<TExecutorCase, TActionMetering>> {
+protected:
+    ExecutorTest() {
+        if (std::get<1>(GetParam()) == am_on)
+            MeterWithoutWaiting(mRig.mSimulator->ActionThrottle());
+    }
+};
+
+// The case's name, and whether the actions were metered.
+std::string
+CaseName(const testing::TestParamInfo<std::tuple<TExecutorCase, TActionMetering>>& ParaInfo) {
+    return std::string(std::get<0>(ParaInfo.param).mName) +
+           (std::get<1>(ParaInfo.param) == am_on ? "_ActionsMetered" : "");
+}
+
+#define QUORVANE_EXECUTOR_CASES(Name, Cases)                                                       \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Name, ExecutorTest,                                                                        \
+        testing::Combine(testing::ValuesIn(Cases), testing::Values(am_off, am_on)), CaseName)
+
 TEST_P(ExecutorTest, OneStep) {
-    const TExecutorCase& c = GetParam();
+    const TExecutorCase& c = std::get<0>(GetParam());
     for (const TCellAt& cell : c.mCells)
         Put(cell.mCell, cell.mValue);
     for (auto [index, value] : c.mPSpaceBefore)
@@ -179,8 +214,7 @@ const TExecutorCase ArithmeticCases[] = {
      {101},
      Sample(7)},
 };
-INSTANTIATE_TEST_SUITE_P(Arithmetic, ExecutorTest, testing::ValuesIn(ArithmeticCases),
-                         [](const auto& ParaInfo) { return ParaInfo.param.mName; });
+QUORVANE_EXECUTOR_CASES(Arithmetic, ArithmeticCases);
 
 const TExecutorCase DivisionCases[] = {
     {"DivFDividesWhatItCanThenDies",
@@ -227,8 +261,7 @@ const TExecutorCase DivisionCases[] = {
      {},
      std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Division, ExecutorTest, testing::ValuesIn(DivisionCases),
-                         [](const auto& ParaInfo) { return ParaInfo.param.mName; });
+QUORVANE_EXECUTOR_CASES(Division, DivisionCases);
 
 const TExecutorCase ControlCases[] = {
     {"DatDies", {{PC, Data(0, 0)}}, {}, {}, 0.0},
@@ -371,8 +404,7 @@ const TExecutorCase ControlCases[] = {
      {{3, 77}},
      {{101, scv_cot_read}}},
 };
-INSTANTIATE_TEST_SUITE_P(Control, ExecutorTest, testing::ValuesIn(ControlCases),
-                         [](const auto& ParaInfo) { return ParaInfo.param.mName; });
+QUORVANE_EXECUTOR_CASES(Control, ControlCases);
 
 // Addressing: the cells JMP reaches through each mode, and the side effects.
 const TExecutorCase AddressingCases[] = {
@@ -451,10 +483,32 @@ const TExecutorCase AddressingCases[] = {
      {},
      {{PC, scv_cot_read}}},
 };
-INSTANTIATE_TEST_SUITE_P(Addressing, ExecutorTest, testing::ValuesIn(AddressingCases),
-                         [](const auto& ParaInfo) { return ParaInfo.param.mName; });
+QUORVANE_EXECUTOR_CASES(Addressing, AddressingCases);
 
-class ExecutorQueueTest : public ExecutorTest {};
+// Both operands on one cell: the operation works on the registers as they were
+// before it wrote anything.
+const TExecutorCase SharedCellCases[] = {
+    {"MovXSwapsTheNumbersOfOneCell",
+     {{PC, Cell(ic_mov, im_x, ia_direct, 1, ia_direct, 1)}, {101, Data(3, 7)}},
+     {{101, Data(7, 3)}},
+     {101},
+     Sample(7 ^ 3)},
+    {"SubXOfOneCellUsesTheOldNumbers",
+     {{PC, Cell(ic_sub, im_x, ia_direct, 1, ia_direct, 1)}, {101, Data(3, 10)}},
+     {{101, Data(7993, 7)}},
+     {101},
+     Sample(7993 ^ 7)},
+    // B designates the instruction itself (@1 through a cell holding -1); DJN
+    // tests the B register, the value before its own decrement.
+    {"DjnTestsTheNumberBeforeDecrementingItsOwnCell",
+     {{PC, Cell(ic_djn, im_b, ia_direct, 5, ia_b_indirect, 1)}, {101, Data(0, 7999)}},
+     {{PC, Cell(ic_djn, im_b, ia_direct, 5, ia_b_indirect, 0)}},
+     {101},
+     Sample(0)},
+};
+QUORVANE_EXECUTOR_CASES(SharedCell, SharedCellCases);
+
+class ExecutorQueueTest : public ExecutorRig, public testing::Test {};
 
 TEST_F(ExecutorQueueTest, SplitWithOneFreePlaceKeepsTheContinuationAndLosesTheNewProcess) {
     mQueue.SetMaxProcesses(2);

@@ -42,6 +42,14 @@ inline void DisableAllThrottles(TSimulator& ParaSimulator) {
         throttle->SetEnabled(false);
 }
 
+// Enables a throttle at a speed no battle can use up: it meters without ever
+// making the worker wait.
+inline void MeterWithoutWaiting(TSpeedThrottle& ParaThrottle) {
+    ParaThrottle.SetSpeed(1e15);
+    ParaThrottle.SetMaximumExtractionQuantity(1e15);
+    ParaThrottle.SetEnabled(true);
+}
+
 // Settings, a visualizer sized for them and a simulator with every throttle
 // disabled; tests add warriors to Battle() and run series.
 struct TSimulatorRig {
