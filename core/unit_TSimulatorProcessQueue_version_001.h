@@ -38,8 +38,7 @@ public:
         if (mProcesses + 1 > mMaxProcesses)
             return;
         mQueue[static_cast<std::size_t>(mTail)] = ParaAddress;
-        if (++mTail >= mMaxProcesses)
-            mTail -= mMaxProcesses;
+        mTail = NextIndex(mTail);
         ++mProcesses;
     }
 
@@ -48,8 +47,7 @@ public:
         if (mProcesses <= 0)
             return false;
         ParaAddress = mQueue[static_cast<std::size_t>(mHead)];
-        if (++mHead >= mMaxProcesses)
-            mHead -= mMaxProcesses;
+        mHead = NextIndex(mHead);
         --mProcesses;
         return true;
     }
@@ -63,4 +61,10 @@ public:
 
     // Empties the queue and zeroes the whole buffer; the capacity stays.
     void Reset();
+
+    // The ring index after ParaIndex (0..capacity-1).
+    std::int32_t NextIndex(std::int32_t ParaIndex) const {
+        const std::int32_t next = ParaIndex + 1;
+        return next == mMaxProcesses ? 0 : next;
+    }
 };

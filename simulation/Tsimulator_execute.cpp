@@ -163,11 +163,12 @@ struct TMarker {
 struct TOperationStep {
     Tinstruction* mCore;
     int mCoreSize;
+    // The tables and sizes that only some operations read, through one pointer so
+    // that they take no register across the dispatch. Its sample table holds
     // sample(v) for every v a rule can pass (0..2 * CoreSize - 1), worked out once
     // per core size with the exact formula: a division per step is too slow.
-    const double* mSampleOfValue;
-    std::int16_t* mPSpace;
-    int mPSpaceSize;
+    const TSimulator::TStepContext* mContext;
+    TPSpaceArray* mPSpace;
     double* mSample;
     int mPC;
     int mX; // A pointer
@@ -183,7 +184,9 @@ struct TOperationStep {
 
     [[gnu::always_inline]] Tinstruction& Target() const { return mCore[mW]; }
 
-    [[gnu::always_inline]] double Sample(int ParaValue) const { return mSampleOfValue[ParaValue]; }
+    [[gnu::always_inline]] double Sample(int ParaValue) const {
+        return mContext->mSampleOfValue[ParaValue];
+    }
     [[gnu::always_inline]] void SetSample(double ParaValue) const { *mSample = ParaValue; }
 
     [[gnu::always_inline]] int Next() const { return WarpAroundIncrement(mPC, mCoreSize); }
@@ -427,11 +430,12 @@ QUORVANE_INLINE void Compare(TOperationStep& ParaStep) {
 template <int Modifier> QUORVANE_INLINE void Ldp(TOperationStep& ParaStep) {
     constexpr TFieldPairs pairs = PairsOf(SingleFieldModifier(Modifier));
     const int index =
-        WarpAroundModulus(GetField<pairs.mSource1>(ParaStep.mA), ParaStep.mPSpaceSize);
+        WarpAroundModulus(GetField<pairs.mSource1>(ParaStep.mA), ParaStep.mContext->mPSpaceSize);
     // A stored value is always a number of this core or a code, so the reduction
     // changes nothing in practice; it keeps the core's numbers in range even for
     // a core smaller than the largest code.
-    const int value = ReduceInto<pairs.mTarget1>(ParaStep.mPSpace[index], ParaStep.mCoreSize);
+    const int value = ReduceInto<pairs.mTarget1>(
+        (*ParaStep.mPSpace)[static_cast<std::size_t>(index)], ParaStep.mCoreSize);
     PutField<pairs.mTarget1>(ParaStep.Target(), value);
     if constexpr (IsStandardModifier(Modifier))
         ParaStep.SetSample(ParaStep.Sample(GetField<pairs.mTarget1>(ParaStep.Target())));
@@ -442,8 +446,8 @@ template <int Modifier> QUORVANE_INLINE void Stp(TOperationStep& ParaStep) {
     constexpr TFieldPairs pairs = PairsOf(SingleFieldModifier(Modifier));
     const int value = GetField<pairs.mSource1>(ParaStep.mA);
     const int index =
-        WarpAroundModulus(GetField<pairs.mTarget1>(ParaStep.mB), ParaStep.mPSpaceSize);
-    ParaStep.mPSpace[index] = static_cast<std::int16_t>(value);
+        WarpAroundModulus(GetField<pairs.mTarget1>(ParaStep.mB), ParaStep.mContext->mPSpaceSize);
+    (*ParaStep.mPSpace)[static_cast<std::size_t>(index)] = static_cast<std::int16_t>(value);
     if constexpr (IsStandardModifier(Modifier))
         ParaStep.SetSample(ParaStep.Sample(value));
     ParaStep.Continue();
@@ -696,8 +700,7 @@ QUORVANE_INLINE void AddProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddre
         return;
     ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
         static_cast<std::int16_t>(ParaAddress);
-    if (++ParaQueue.mTail >= ParaQueue.mMaxProcesses)
-        ParaQueue.mTail -= ParaQueue.mMaxProcesses;
+    ParaQueue.mTail = ParaQueue.NextIndex(ParaQueue.mTail);
     ++ParaQueue.mProcesses;
 }
 
@@ -807,9 +810,8 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
         step.mBCell = &copyB.mCell;
     }
 
-    step.mSampleOfValue = ParaContext.mSampleOfValue;
-    step.mPSpace = ParaPSpace.data();
-    step.mPSpaceSize = ParaContext.mPSpaceSize;
+    step.mContext = &ParaContext;
+    step.mPSpace = &ParaPSpace;
     step.mSample = &ParaAudioSample;
     step.mMark = mark;
     PerformOperation(instruction.mCompressed >> 6, step);

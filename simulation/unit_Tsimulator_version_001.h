@@ -160,6 +160,20 @@ public:
     void ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                             double& ParaAudioSample);
 
+    // What a step needs besides its warrior, read once per cycle (public only for
+    // the executor's helpers): the arrays do not
+    // move while a battle runs, and locals spare the step reloading them after
+    // every mark (a byte store the compiler must assume may alias anything).
+    struct TStepContext {
+        Tinstruction* mCore;
+        std::int32_t mCoreSize;
+        std::int32_t mPSpaceSize;
+        TSimulatorCoreVisualizerCellOwner* mMarkOwner;
+        TSimulatorCoreVisualizerCellOperationType* mMarkType;
+        const double* mSampleOfValue;
+        std::int16_t* mInstructionPointer;
+    };
+
 private:
     // What a series runs with, read from the settings once at its start.
     struct TBattleLimits {
@@ -196,7 +210,6 @@ private:
     // throttle that meters again (ParaCycle is then the cycle still to run).
     enum TCyclesResult { cr_stopped, cr_round_over, cr_metered };
     TCyclesResult ExecuteUnmeteredCycles(std::int32_t& ParaCycle);
-    struct TStepContext;
     [[gnu::always_inline]] inline std::int32_t
     ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
     // Shows each warrior's next address to readers of the visualizer.
@@ -223,18 +236,6 @@ private:
     void ScoreSurvivors();
     void AwardSurvivors(std::int32_t ParaPoints);
 
-    // What a step needs besides its warrior, read once per cycle: the arrays do not
-    // move while a battle runs, and locals spare the step reloading them after
-    // every mark (a byte store the compiler must assume may alias anything).
-    struct TStepContext {
-        Tinstruction* mCore;
-        std::int32_t mCoreSize;
-        std::int32_t mPSpaceSize;
-        TSimulatorCoreVisualizerCellOwner* mMarkOwner;
-        TSimulatorCoreVisualizerCellOperationType* mMarkType;
-        const double* mSampleOfValue;
-        std::int16_t* mInstructionPointer;
-    };
     TStepContext StepContext() {
         return {mCore.data(),
                 mLimits.mCoreSize,
