@@ -679,18 +679,14 @@ QUORVANE_INLINE bool OperandsChangeNoCell(unsigned ParaCompressed) {
 QUORVANE_INLINE int UnchangingOperandPointer(const Tinstruction* ParaCore, int ParaCoreSize,
                                              int ParaPC, unsigned ParaMode, int ParaNumber) {
     const int cell = WarpAroundSum(ParaPC, ParaNumber, ParaCoreSize);
-    switch (ParaMode & 7u) {
-    case ia_immediate:
-        return ParaPC;
-    case ia_direct:
+    // Tests rather than a jump table: the two plain modes cost a compare each.
+    if (ParaMode == ia_direct)
         return cell;
-    case ia_b_indirect:
-        return WarpAroundSum(cell, ParaCore[cell].mValueB, ParaCoreSize);
-    case ia_a_indirect:
-        return WarpAroundSum(cell, ParaCore[cell].mValueA, ParaCoreSize);
-    default: // excluded by OperandsChangeNoCell
-        __builtin_unreachable();
-    }
+    if (ParaMode == ia_immediate)
+        return ParaPC;
+    const Tinstruction& pointerCell = ParaCore[cell];
+    const int field = ParaMode == ia_b_indirect ? pointerCell.mValueB : pointerCell.mValueA;
+    return WarpAroundSum(cell, field, ParaCoreSize);
 }
 
 // The queue's own EnQueue, on its fields and inlined: the step's continuation is

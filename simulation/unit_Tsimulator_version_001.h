@@ -160,10 +160,10 @@ public:
     void ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                             double& ParaAudioSample);
 
-    // What a step needs besides its warrior, read once per cycle (public only for
-    // the executor's helpers): the arrays do not
-    // move while a battle runs, and locals spare the step reloading them after
-    // every mark (a byte store the compiler must assume may alias anything).
+    // What a step needs besides its warrior, read once per stretch of cycles: the
+    // arrays do not move while a battle runs, and locals spare the step reloading
+    // them after every mark. Public only so that the executor's helpers can reach
+    // it through one pointer.
     struct TStepContext {
         Tinstruction* mCore;
         std::int32_t mCoreSize;
