@@ -816,24 +816,17 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
 
 // ------------------------------------------------------------------ the cycle
 
-// The usual turns of one cycle, one per warrior, when no throttle below the cycle
-// meters: every gate would pass at once, so the turns follow each other with no
-// test between them. Returns how many warriors have processes left (a warrior's
-// queue changes only in its own turn). The instruction pointers are published by
-// the caller, before anyone else can take the lock.
-std::int32_t TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext,
-                                               std::int32_t ParaCycle) {
-    const std::int32_t warriorCount = mWarriorCount;
-    TSimulatorWarrior* const* const warriors = mWarrior.data();
+// The usual turns of one cycle, one per warrior, for a cycle that its own gate
+// meters while nothing below it does: every lower gate would pass at once, so the
+// turns follow each other with no test between them. The caller publishes the
+// instruction pointers.
+void TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle) {
     const auto cycle = static_cast<std::size_t>(ParaCycle);
-    std::int32_t alive = 0;
-    for (std::int32_t i = 0; i < warriorCount; ++i) {
-        TSimulatorWarrior& warrior = *warriors[i];
-        TSimulatorProcessQueue& queue = warrior.ProcessQueue();
-        ExecuteStep<false>(ParaContext, i, queue, warrior.PSpace(), warrior.AudioSignal()[cycle]);
-        alive += queue.mProcesses > 0 ? 1 : 0;
+    for (std::int32_t i = 0; i < mWarriorCount; ++i) {
+        TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
+        ExecuteStep<false>(ParaContext, i, warrior.ProcessQueue(), warrior.PSpace(),
+                           warrior.AudioSignal()[cycle]);
     }
-    return alive;
 }
 
 // Whole cycles while nothing below the round meters, each one as the round loop
@@ -854,7 +847,9 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
     TCyclesResult result = cr_round_over;
     std::int32_t cycle = ParaCycle;
     std::int32_t turn = 0; // the warrior whose turn comes next in this cycle
-    std::int32_t alive = 0;
+    // Kept up to date turn by turn: a warrior's queue changes only in its own turn,
+    // and an empty queue never fills again.
+    std::int32_t alive = CountWarriorsAlive();
     // Seen as changed at first, so that the first cycle looks at every flag.
     std::uint32_t attentionSeen = mAttention.load(std::memory_order_acquire) - 1;
     for (bool running = cycle < maxCycles; running;) {
@@ -882,16 +877,17 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
         }
         TSimulatorWarrior& warrior = *warriors[turn];
         TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+        const bool hadProcesses = queue.mProcesses > 0;
         ExecuteStep<false>(context, turn, queue, warrior.PSpace(),
                            warrior.AudioSignal()[static_cast<std::size_t>(cycle)]);
-        alive += queue.mProcesses > 0 ? 1 : 0;
+        if (hadProcesses && queue.mProcesses == 0)
+            --alive;
         if (++turn < warriorCount)
             continue;
         turn = 0;
         ++mStatistics.mCycles;
         if (RecordSurvivors(alive))
             break;
-        alive = 0;
         running = ++cycle < maxCycles;
     }
     ParaCycle = cycle;

@@ -210,8 +210,7 @@ private:
     // throttle that meters again (ParaCycle is then the cycle still to run).
     enum TCyclesResult { cr_stopped, cr_round_over, cr_metered };
     TCyclesResult ExecuteUnmeteredCycles(std::int32_t& ParaCycle);
-    [[gnu::always_inline]] inline std::int32_t
-    ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
+    void ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
     // Shows each warrior's next address to readers of the visualizer.
     void PublishInstructionPointers(std::int16_t* ParaInstructionPointers);
     // One turn per warrior, and no throttle below the cycle level metering.
