@@ -846,53 +846,64 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
     TSimulatorWarrior* const* const warriors = mWarrior.data();
     TCyclesResult result = cr_round_over;
     std::int32_t cycle = ParaCycle;
-    std::int32_t turn = 0; // the warrior whose turn comes next in this cycle
     // Kept up to date turn by turn: a warrior's queue changes only in its own turn,
     // and an empty queue never fills again.
     std::int32_t alive = CountWarriorsAlive();
     // Seen as changed at first, so that the first cycle looks at every flag.
     std::uint32_t attentionSeen = mAttention.load(std::memory_order_acquire) - 1;
-    for (bool running = cycle < maxCycles; running;) {
-        if (turn == 0) {
-            mCycle.store(cycle, std::memory_order_relaxed);
-            if (mAttention.load(std::memory_order_acquire) != attentionSeen) [[unlikely]] {
-                attentionSeen = mAttention.load(std::memory_order_acquire);
-                if (StopRequested()) {
-                    result = cr_stopped;
-                    break;
-                }
-                if (!CycleLoopIsUnmetered()) {
-                    result = cr_metered;
-                    break;
-                }
-                if (mLockRequests.load(std::memory_order_relaxed) != 0) {
-                    PublishInstructionPointers(context.mInstructionPointer);
-                    HandOverLock();
-                    // A reader still waiting (one that came meanwhile or was not
-                    // the first) keeps the loop looking at the next cycle.
-                    if (mLockRequests.load(std::memory_order_relaxed) != 0)
-                        --attentionSeen;
-                }
-            }
+    // Publishes the cycle about to run; false when the loop must end before it.
+    const auto beginCycle = [&] {
+        mCycle.store(cycle, std::memory_order_relaxed);
+        if (mAttention.load(std::memory_order_acquire) == attentionSeen) [[likely]]
+            return true;
+        return AttendToChanges(attentionSeen, result, context.mInstructionPointer);
+    };
+    if (cycle < maxCycles && beginCycle()) {
+        std::int32_t turn = 0; // the warrior whose turn comes next in this cycle
+        for (;;) {
+            TSimulatorWarrior& warrior = *warriors[turn];
+            TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+            const bool hadProcesses = queue.mProcesses > 0;
+            ExecuteStep<false>(context, turn, queue, warrior.PSpace(),
+                               warrior.AudioSignal()[static_cast<std::size_t>(cycle)]);
+            if (hadProcesses && queue.mProcesses == 0)
+                --alive;
+            if (++turn < warriorCount)
+                continue;
+            turn = 0;
+            ++mStatistics.mCycles;
+            if (RecordSurvivors(alive) || ++cycle >= maxCycles || !beginCycle())
+                break;
         }
-        TSimulatorWarrior& warrior = *warriors[turn];
-        TSimulatorProcessQueue& queue = warrior.ProcessQueue();
-        const bool hadProcesses = queue.mProcesses > 0;
-        ExecuteStep<false>(context, turn, queue, warrior.PSpace(),
-                           warrior.AudioSignal()[static_cast<std::size_t>(cycle)]);
-        if (hadProcesses && queue.mProcesses == 0)
-            --alive;
-        if (++turn < warriorCount)
-            continue;
-        turn = 0;
-        ++mStatistics.mCycles;
-        if (RecordSurvivors(alive))
-            break;
-        running = ++cycle < maxCycles;
     }
     ParaCycle = cycle;
     PublishInstructionPointers(context.mInstructionPointer);
     return result;
+}
+
+// Deals with what moved the attention counter, between two unmetered cycles:
+// false, with the reason in ParaResult, when the loop must end; true once a
+// waiting reader has had the lock.
+bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult,
+                                 std::int16_t* ParaInstructionPointers) {
+    ParaSeen = mAttention.load(std::memory_order_acquire);
+    if (StopRequested()) {
+        ParaResult = cr_stopped;
+        return false;
+    }
+    if (!CycleLoopIsUnmetered()) {
+        ParaResult = cr_metered;
+        return false;
+    }
+    if (mLockRequests.load(std::memory_order_relaxed) != 0) {
+        PublishInstructionPointers(ParaInstructionPointers);
+        HandOverLock();
+        // A reader still waiting (one that came meanwhile or was not the first)
+        // keeps the loop looking at the next cycle.
+        if (mLockRequests.load(std::memory_order_relaxed) != 0)
+            --ParaSeen;
+    }
+    return true;
 }
 
 // Takes the array rather than the step context: a context whose address escapes

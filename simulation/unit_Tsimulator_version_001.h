@@ -210,6 +210,8 @@ private:
     // throttle that meters again (ParaCycle is then the cycle still to run).
     enum TCyclesResult { cr_stopped, cr_round_over, cr_metered };
     TCyclesResult ExecuteUnmeteredCycles(std::int32_t& ParaCycle);
+    bool AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult,
+                         std::int16_t* ParaInstructionPointers);
     void ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
     // Shows each warrior's next address to readers of the visualizer.
     void PublishInstructionPointers(std::int16_t* ParaInstructionPointers);
