@@ -906,8 +906,8 @@ bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaRes
     return true;
 }
 
-// Takes the array rather than the step context: a context whose address escapes
-// into a call is kept in memory, and the step would read it back on every turn.
+// Readers see the pointers only while they hold the lock, so the unmetered loop
+// publishes them just before it lets the lock go, and when it ends.
 void TSimulator::PublishInstructionPointers(std::int16_t* ParaInstructionPointers) {
     for (std::int32_t i = 0; i < mWarriorCount; ++i)
         ParaInstructionPointers[i] =
