@@ -727,7 +727,7 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
                                     double& ParaAudioSample) {
     const bool lockWasHeld = mWorkerHoldsLock;
     AcquireWorkerLock();
-    ExecuteStep<true>(StepContext(), mCurrentWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
+    ExecuteGatedStep(StepContext(), mCurrentWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
     if (!lockWasHeld)
         ReleaseWorkerLock();
 }
@@ -814,18 +814,26 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     QueueContinuation(ParaQueue, step);
 }
 
+// The gated step, compiled once: every caller but the unmetered loop shares it,
+// since each inlined copy of the step carries the whole 1024-way dispatch.
+void TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
+                                  TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                                  double& ParaAudioSample) {
+    ExecuteStep<true>(ParaContext, ParaWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
+}
+
 // ------------------------------------------------------------------ the cycle
 
 // The usual turns of one cycle, one per warrior, for a cycle that its own gate
 // meters while nothing below it does: every lower gate would pass at once, so the
-// turns follow each other with no test between them. The caller publishes the
-// instruction pointers.
+// turns follow each other with no test between them but the hand-over of the lock
+// to a waiting reader. The caller publishes the instruction pointers.
 void TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle) {
     const auto cycle = static_cast<std::size_t>(ParaCycle);
     for (std::int32_t i = 0; i < mWarriorCount; ++i) {
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
-        ExecuteStep<false>(ParaContext, i, warrior.ProcessQueue(), warrior.PSpace(),
-                           warrior.AudioSignal()[cycle]);
+        ExecuteGatedStep(ParaContext, i, warrior.ProcessQueue(), warrior.PSpace(),
+                         warrior.AudioSignal()[cycle]);
     }
 }
 
@@ -954,12 +962,9 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
             mCurrentWarriorIndex = i;
             TSimulatorProcessQueue& queue = warrior.ProcessQueue();
             double& audioSample = warrior.AudioSignal()[cycle];
-            if (unmetered) {
-                ExecuteStep<false>(context, i, queue, warrior.PSpace(), audioSample);
-            } else {
-                ExecuteStep<true>(context, i, queue, warrior.PSpace(), audioSample);
+            ExecuteGatedStep(context, i, queue, warrior.PSpace(), audioSample);
+            if (!unmetered)
                 UseUnit(mWarriorThrottle);
-            }
             context.mInstructionPointer[i] = queue.GetHead();
             warrior.SetParallelExecutionCount(turnsLeft - 1);
         }

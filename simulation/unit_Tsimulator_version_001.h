@@ -247,10 +247,14 @@ private:
                 mCoreVisualizer->WarriorInstructionPointerData()};
     }
     // One step: the body of ExecuteInstruction, with the lock held. The gated form
-    // passes the action gates and may hand the lock over between actions. The
-    // ungated form is for a caller that has just found the action throttle
-    // disabled and no reader waiting: its three actions then follow each other
-    // at once, which is what the gates of a disabled throttle would let happen.
+    // passes the action gates and may hand the lock over between actions; it is
+    // compiled once, as ExecuteGatedStep. The ungated form is the unmetered loop's:
+    // that loop runs only while the action throttle is disabled, and lets readers
+    // in between cycles, so the step's three actions follow each other at once,
+    // which is what the gates of a disabled throttle would let happen.
+    void ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
+                          TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
+                          double& ParaAudioSample);
     template <bool Gated>
     [[gnu::always_inline]] inline void
     ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
