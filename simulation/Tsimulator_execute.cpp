@@ -955,16 +955,14 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
                 continue;
             if (StopRequested())
                 return;
-            const bool unmetered = TurnIsUnmetered();
-            if (!unmetered && !PassGate(mWarriorThrottle))
+            if (!PassGate(mWarriorThrottle))
                 return;
             mCurrentWarrior = &warrior;
             mCurrentWarriorIndex = i;
             TSimulatorProcessQueue& queue = warrior.ProcessQueue();
             double& audioSample = warrior.AudioSignal()[cycle];
             ExecuteGatedStep(context, i, queue, warrior.PSpace(), audioSample);
-            if (!unmetered)
-                UseUnit(mWarriorThrottle);
+            UseUnit(mWarriorThrottle);
             context.mInstructionPointer[i] = queue.GetHead();
             warrior.SetParallelExecutionCount(turnsLeft - 1);
         }

@@ -260,12 +260,6 @@ private:
     ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
                 TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                 double& ParaAudioSample);
-    // Whether a warrior turn can skip every gate: no throttle of the turn or its
-    // actions meters, and no reader waits for the lock.
-    bool TurnIsUnmetered() const {
-        return !mWarriorThrottle.IsEnabled() && !mActionThrottle.IsEnabled() &&
-               mLockRequests.load(std::memory_order_relaxed) == 0;
-    }
 
     // Throttle gates, inline because an unthrottled battle passes four of them per
     // instruction: a disabled throttle is answered from its flag alone. PassGate
