@@ -700,6 +700,50 @@ QUORVANE_INLINE void AddProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddre
     ++ParaQueue.mProcesses;
 }
 
+// Stores the address of the process that replaces the one taken at the head: the
+// taken process still counts, so there is always room and the count stays.
+QUORVANE_INLINE void ReplaceTakenProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
+    ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
+        static_cast<std::int16_t>(ParaAddress);
+    ParaQueue.mTail = ParaQueue.NextIndex(ParaQueue.mTail);
+}
+
+// Takes the head's address but leaves the process counted until its continuation
+// is known; false when the queue is empty. Only a step that no reader can
+// interrupt may leave the queue so, between this and SettleTakenProcess.
+QUORVANE_INLINE bool TakeProcess(TSimulatorProcessQueue& ParaQueue, std::int16_t& ParaAddress) {
+    if (ParaQueue.mProcesses <= 0)
+        return false;
+    ParaAddress = ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mHead)];
+    ParaQueue.mHead = ParaQueue.NextIndex(ParaQueue.mHead);
+    return true;
+}
+
+// The continuation of a process taken with TakeProcess: most steps put one
+// process back for the one they took, which needs no count and no test of room.
+QUORVANE_INLINE void SettleTakenProcess(TSimulatorProcessQueue& ParaQueue,
+                                        const TOperationStep& ParaStep) {
+    switch (ParaStep.mContinuation) {
+    case ct_die:
+        --ParaQueue.mProcesses;
+        break;
+    case ct_continue:
+        ReplaceTakenProcess(ParaQueue, ParaStep.Next());
+        break;
+    case ct_skip:
+        ReplaceTakenProcess(ParaQueue, ParaStep.AfterNext());
+        break;
+    case ct_jump:
+        ReplaceTakenProcess(ParaQueue, ParaStep.mX);
+        break;
+    case ct_split:
+        ReplaceTakenProcess(ParaQueue, ParaStep.Next());
+        AddProcess(ParaQueue, ParaStep.mX);
+        break;
+    }
+}
+
+// The continuation of a process taken off the queue with DeQueue.
 QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue,
                                        const TOperationStep& ParaStep) {
     switch (ParaStep.mContinuation) {
@@ -740,8 +784,10 @@ template <bool Gated>
 void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
                              TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                              double& ParaAudioSample) {
+    // A gated step may let a reader in before its operation, so it leaves the queue
+    // consistent at once; an ungated one settles the count after the operation.
     std::int16_t programCounter = 0;
-    if (!ParaQueue.DeQueue(programCounter))
+    if (!(Gated ? ParaQueue.DeQueue(programCounter) : TakeProcess(ParaQueue, programCounter)))
         return;
     ++mInstructionsExecuted;
     Tinstruction* const core = ParaContext.mCore;
@@ -811,7 +857,10 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     step.mSample = &ParaAudioSample;
     step.mMark = mark;
     PerformOperation(instruction.mCompressed >> 6, step);
-    QueueContinuation(ParaQueue, step);
+    if constexpr (Gated)
+        QueueContinuation(ParaQueue, step);
+    else
+        SettleTakenProcess(ParaQueue, step);
 }
 
 // The gated step, compiled once: every caller but the unmetered loop shares it,
