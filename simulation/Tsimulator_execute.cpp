@@ -710,7 +710,7 @@ QUORVANE_INLINE void ReplaceTakenProcess(TSimulatorProcessQueue& ParaQueue, int 
 
 // Takes the head's address but leaves the process counted until its continuation
 // is known; false when the queue is empty. Only a step that no reader can
-// interrupt may leave the queue so, between this and SettleTakenProcess.
+// interrupt may leave the queue so, until it queues the continuation.
 QUORVANE_INLINE bool TakeProcess(TSimulatorProcessQueue& ParaQueue, std::int16_t& ParaAddress) {
     if (ParaQueue.mProcesses <= 0)
         return false;
@@ -719,47 +719,36 @@ QUORVANE_INLINE bool TakeProcess(TSimulatorProcessQueue& ParaQueue, std::int16_t
     return true;
 }
 
-// The continuation of a process taken with TakeProcess: most steps put one
-// process back for the one they took, which needs no count and no test of room.
-QUORVANE_INLINE void SettleTakenProcess(TSimulatorProcessQueue& ParaQueue,
-                                        const TOperationStep& ParaStep) {
-    switch (ParaStep.mContinuation) {
-    case ct_die:
-        --ParaQueue.mProcesses;
-        break;
-    case ct_continue:
-        ReplaceTakenProcess(ParaQueue, ParaStep.Next());
-        break;
-    case ct_skip:
-        ReplaceTakenProcess(ParaQueue, ParaStep.AfterNext());
-        break;
-    case ct_jump:
-        ReplaceTakenProcess(ParaQueue, ParaStep.mX);
-        break;
-    case ct_split:
-        ReplaceTakenProcess(ParaQueue, ParaStep.Next());
-        AddProcess(ParaQueue, ParaStep.mX);
-        break;
-    }
+// Queues the process's continuation. A process taken with TakeProcess still
+// counts: most steps then put one process back for the one they took, which needs
+// no count and no test of room. One taken with DeQueue is no longer counted.
+template <bool TakenStillCounts>
+QUORVANE_INLINE void PutBackProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
+    if constexpr (TakenStillCounts)
+        ReplaceTakenProcess(ParaQueue, ParaAddress);
+    else
+        AddProcess(ParaQueue, ParaAddress);
 }
 
-// The continuation of a process taken off the queue with DeQueue.
+template <bool TakenStillCounts>
 QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue,
                                        const TOperationStep& ParaStep) {
     switch (ParaStep.mContinuation) {
     case ct_die:
+        if constexpr (TakenStillCounts)
+            --ParaQueue.mProcesses;
         break;
     case ct_continue:
-        AddProcess(ParaQueue, ParaStep.Next());
+        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.Next());
         break;
     case ct_skip:
-        AddProcess(ParaQueue, ParaStep.AfterNext());
+        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.AfterNext());
         break;
     case ct_jump:
-        AddProcess(ParaQueue, ParaStep.mX);
+        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.mX);
         break;
     case ct_split:
-        AddProcess(ParaQueue, ParaStep.Next());
+        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.Next());
         AddProcess(ParaQueue, ParaStep.mX);
         break;
     }
@@ -857,10 +846,7 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     step.mSample = &ParaAudioSample;
     step.mMark = mark;
     PerformOperation(instruction.mCompressed >> 6, step);
-    if constexpr (Gated)
-        QueueContinuation(ParaQueue, step);
-    else
-        SettleTakenProcess(ParaQueue, step);
+    QueueContinuation<!Gated>(ParaQueue, step);
 }
 
 // The gated step, compiled once: every caller but the unmetered loop shares it,
