@@ -719,9 +719,7 @@ QUORVANE_INLINE bool TakeProcess(TSimulatorProcessQueue& ParaQueue, std::int16_t
     return true;
 }
 
-// Queues the process's continuation. A process taken with TakeProcess still
-// counts: most steps then put one process back for the one they took, which needs
-// no count and no test of room. One taken with DeQueue is no longer counted.
+// Puts a process back in the taken one's stead, or adds one after DeQueue.
 template <bool TakenStillCounts>
 QUORVANE_INLINE void PutBackProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
     if constexpr (TakenStillCounts)
@@ -730,6 +728,9 @@ QUORVANE_INLINE void PutBackProcess(TSimulatorProcessQueue& ParaQueue, int ParaA
         AddProcess(ParaQueue, ParaAddress);
 }
 
+// Queues the process's continuation. A process taken with TakeProcess still
+// counts: most steps then put one process back for the one they took, which needs
+// no count and no test of room. One taken with DeQueue is no longer counted.
 template <bool TakenStillCounts>
 QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue,
                                        const TOperationStep& ParaStep) {
