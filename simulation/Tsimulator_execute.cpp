@@ -689,23 +689,20 @@ QUORVANE_INLINE int UnchangingOperandPointer(const Tinstruction* ParaCore, int P
     return WarpAroundSum(cell, field, ParaCoreSize);
 }
 
+// Stores an address at the tail; the caller keeps the count.
+QUORVANE_INLINE void StoreAtTail(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
+    ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
+        static_cast<std::int16_t>(ParaAddress);
+    ParaQueue.mTail = ParaQueue.NextIndex(ParaQueue.mTail);
+}
+
 // The queue's own EnQueue, on its fields and inlined: the step's continuation is
 // the hottest call of the whole simulator.
 QUORVANE_INLINE void AddProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
     if (ParaQueue.mProcesses >= ParaQueue.mMaxProcesses)
         return;
-    ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
-        static_cast<std::int16_t>(ParaAddress);
-    ParaQueue.mTail = ParaQueue.NextIndex(ParaQueue.mTail);
+    StoreAtTail(ParaQueue, ParaAddress);
     ++ParaQueue.mProcesses;
-}
-
-// Stores the address of the process that replaces the one taken at the head: the
-// taken process still counts, so there is always room and the count stays.
-QUORVANE_INLINE void ReplaceTakenProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
-    ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
-        static_cast<std::int16_t>(ParaAddress);
-    ParaQueue.mTail = ParaQueue.NextIndex(ParaQueue.mTail);
 }
 
 // Takes the head's address but leaves the process counted until its continuation
@@ -719,11 +716,12 @@ QUORVANE_INLINE bool TakeProcess(TSimulatorProcessQueue& ParaQueue, std::int16_t
     return true;
 }
 
-// Puts a process back in the taken one's stead, or adds one after DeQueue.
+// Puts a process back in the taken one's stead (the taken process still counts,
+// so there is room and the count stays), or adds one after DeQueue.
 template <bool TakenStillCounts>
 QUORVANE_INLINE void PutBackProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
     if constexpr (TakenStillCounts)
-        ReplaceTakenProcess(ParaQueue, ParaAddress);
+        StoreAtTail(ParaQueue, ParaAddress);
     else
         AddProcess(ParaQueue, ParaAddress);
 }
@@ -960,7 +958,6 @@ void TSimulator::PublishInstructionPointers(std::int16_t* ParaInstructionPointer
 
 // One cycle: every working warrior takes its turns, one per pass; with parallel
 // execution a warrior has as many turns as it had processes when the cycle began.
-// Kept beside the executor so the step can be inlined into the turn loop.
 void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
     if (CycleIsUnmetered()) {
         const TStepContext context = StepContext();
