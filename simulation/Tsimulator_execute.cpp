@@ -887,10 +887,13 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
     const std::int32_t warriorCount = mWarriorCount;
     TSimulatorWarrior* const* const warriors = mWarrior.data();
     TCyclesResult result = cr_round_over;
-    std::int32_t cycle = ParaCycle;
+    const std::int32_t firstCycle = ParaCycle;
+    std::int32_t cycle = firstCycle;
     // Kept up to date turn by turn: a warrior's queue changes only in its own turn,
-    // and an empty queue never fills again.
+    // and an empty queue never fills again. Readers see the count only while they
+    // hold the lock, so it is published when the loop lets the lock go or ends.
     std::int32_t alive = CountWarriorsAlive();
+    const std::int32_t aliveThatEndsTheRound = AliveThatEndsTheRound(warriorCount);
     // Seen as changed at first, so that the first cycle looks at every flag.
     std::uint32_t attentionSeen = mAttention.load(std::memory_order_acquire) - 1;
     // Publishes the cycle about to run; false when the loop must end before it.
@@ -898,6 +901,7 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
         mCycle.store(cycle, std::memory_order_relaxed);
         if (mAttention.load(std::memory_order_acquire) == attentionSeen) [[likely]]
             return true;
+        mWarriorsAlive = alive;
         return AttendToChanges(attentionSeen, result, context.mInstructionPointer);
     };
     if (cycle < maxCycles && beginCycle()) {
@@ -913,11 +917,13 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
             if (++turn < warriorCount)
                 continue;
             turn = 0;
-            ++mStatistics.mCycles;
-            if (RecordSurvivors(alive) || ++cycle >= maxCycles || !beginCycle())
+            ++cycle; // the cycle is complete
+            if (alive <= aliveThatEndsTheRound || cycle >= maxCycles || !beginCycle())
                 break;
         }
     }
+    mStatistics.mCycles += cycle - firstCycle;
+    mWarriorsAlive = alive;
     ParaCycle = cycle;
     PublishInstructionPointers(context.mInstructionPointer);
     return result;

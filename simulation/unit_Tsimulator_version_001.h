@@ -203,7 +203,12 @@ private:
     // round (at most one left of two or more).
     bool RecordSurvivors(std::int32_t ParaAlive) {
         mWarriorsAlive = ParaAlive;
-        return mWarriorCount >= 2 && ParaAlive <= 1;
+        return ParaAlive <= AliveThatEndsTheRound(mWarriorCount);
+    }
+    // A round of two or more warriors ends once at most one is left; a lone
+    // warrior plays its round out.
+    static std::int32_t AliveThatEndsTheRound(std::int32_t ParaWarriorCount) {
+        return ParaWarriorCount >= 2 ? 1 : -1;
     }
     void ExecuteCycle(std::int32_t ParaCycle);
     // How a stretch of unmetered cycles ended: a stop, the end of the round, or a
