@@ -705,49 +705,81 @@ QUORVANE_INLINE void AddProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddre
     ++ParaQueue.mProcesses;
 }
 
-// Takes the head's address but leaves the process counted until its continuation
-// is known; false when the queue is empty. Only a step that no reader can
-// interrupt may leave the queue so, until it queues the continuation.
-QUORVANE_INLINE bool TakeProcess(TSimulatorProcessQueue& ParaQueue, std::int16_t& ParaAddress) {
+// Takes the head's address and, in its stead, queues the usual continuation, PC + 1,
+// so that a step that continues has nothing left to queue after its operation;
+// false when the queue is empty. The count stays: the entry just stored holds the
+// taken process's place until the step settles where it really goes on. Only a
+// step that no reader can interrupt may leave the queue so.
+QUORVANE_INLINE bool TakeProcessAndQueueNext(TSimulatorProcessQueue& ParaQueue, int ParaCoreSize,
+                                             std::int16_t& ParaAddress) {
     if (ParaQueue.mProcesses <= 0)
         return false;
     ParaAddress = ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mHead)];
     ParaQueue.mHead = ParaQueue.NextIndex(ParaQueue.mHead);
+    StoreAtTail(ParaQueue, WarpAroundIncrement(ParaAddress, ParaCoreSize));
     return true;
 }
 
-// Puts a process back in the taken one's stead (the taken process still counts,
-// so there is room and the count stays), or adds one after DeQueue.
-template <bool TakenStillCounts>
-QUORVANE_INLINE void PutBackProcess(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
-    if constexpr (TakenStillCounts)
-        StoreAtTail(ParaQueue, ParaAddress);
-    else
-        AddProcess(ParaQueue, ParaAddress);
+QUORVANE_INLINE std::int32_t LastStoredIndex(const TSimulatorProcessQueue& ParaQueue) {
+    return (ParaQueue.mTail == 0 ? ParaQueue.mMaxProcesses : ParaQueue.mTail) - 1;
 }
 
-// Queues the process's continuation. A process taken with TakeProcess still
-// counts: most steps then put one process back for the one they took, which needs
-// no count and no test of room. One taken with DeQueue is no longer counted.
-template <bool TakenStillCounts>
+QUORVANE_INLINE void ReplaceLastStored(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
+    ParaQueue.mQueue[static_cast<std::size_t>(LastStoredIndex(ParaQueue))] =
+        static_cast<std::int16_t>(ParaAddress);
+}
+
+// The same object, but the optimizer no longer knows what its fields held before:
+// it reads them afresh instead of keeping them in registers across the dispatch,
+// which costs the step more in spilled registers than the reads do.
+template <typename T> QUORVANE_INLINE T& ReadAfresh(T& ParaObject) {
+    T* object = &ParaObject;
+    asm("" : "+r"(object));
+    return *object;
+}
+
+// Settles where a process taken with TakeProcessAndQueueNext goes on: PC + 1 is
+// queued already; any other continuation replaces it, withdraws it, or adds the
+// second process of a split (dropped when the queue is full, as ever).
+QUORVANE_INLINE void SettleContinuation(TSimulatorProcessQueue& ParaQueue,
+                                        const TOperationStep& ParaStep) {
+    TSimulatorProcessQueue& queue = ReadAfresh(ParaQueue);
+    switch (ParaStep.mContinuation) {
+    case ct_die:
+        queue.mTail = LastStoredIndex(queue);
+        --queue.mProcesses;
+        break;
+    case ct_continue:
+        break;
+    case ct_skip:
+        ReplaceLastStored(queue, ParaStep.AfterNext());
+        break;
+    case ct_jump:
+        ReplaceLastStored(queue, ParaStep.mX);
+        break;
+    case ct_split:
+        AddProcess(queue, ParaStep.mX);
+        break;
+    }
+}
+
+// Queues the continuation of a process taken with DeQueue.
 QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue,
                                        const TOperationStep& ParaStep) {
     switch (ParaStep.mContinuation) {
     case ct_die:
-        if constexpr (TakenStillCounts)
-            --ParaQueue.mProcesses;
         break;
     case ct_continue:
-        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.Next());
+        AddProcess(ParaQueue, ParaStep.Next());
         break;
     case ct_skip:
-        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.AfterNext());
+        AddProcess(ParaQueue, ParaStep.AfterNext());
         break;
     case ct_jump:
-        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.mX);
+        AddProcess(ParaQueue, ParaStep.mX);
         break;
     case ct_split:
-        PutBackProcess<TakenStillCounts>(ParaQueue, ParaStep.Next());
+        AddProcess(ParaQueue, ParaStep.Next());
         AddProcess(ParaQueue, ParaStep.mX);
         break;
     }
@@ -773,9 +805,10 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
                              TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                              double& ParaAudioSample) {
     // A gated step may let a reader in before its operation, so it leaves the queue
-    // consistent at once; an ungated one settles the count after the operation.
+    // as it is between steps; an ungated one settles the continuation afterwards.
     std::int16_t programCounter = 0;
-    if (!(Gated ? ParaQueue.DeQueue(programCounter) : TakeProcess(ParaQueue, programCounter)))
+    if (!(Gated ? ParaQueue.DeQueue(programCounter)
+                : TakeProcessAndQueueNext(ParaQueue, ParaContext.mCoreSize, programCounter)))
         return;
     ++mInstructionsExecuted;
     Tinstruction* const core = ParaContext.mCore;
@@ -845,7 +878,10 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     step.mSample = &ParaAudioSample;
     step.mMark = mark;
     PerformOperation(instruction.mCompressed >> 6, step);
-    QueueContinuation<!Gated>(ParaQueue, step);
+    if constexpr (Gated)
+        QueueContinuation(ParaQueue, step);
+    else
+        SettleContinuation(ParaQueue, step);
 }
 
 // The gated step, compiled once: every caller but the unmetered loop shares it,
