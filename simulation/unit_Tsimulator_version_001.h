@@ -35,6 +35,47 @@
 
 using TsimulatorWarriorArray = std::vector<TSimulatorWarrior*>;
 
+// The three actions of a step, in the order the executor takes them.
+enum TStepAction : std::int32_t { sa_addressing_a, sa_addressing_b, sa_operation };
+
+// The step the worker takes next, as a debugger shows it: the working warrior, its
+// program counter, the instruction register (the fetched copy once the step is under
+// way, the cell at PC before), the action the worker holds before, and the A and B
+// pointers. Pointers of actions already taken are the ones the step worked out; the
+// others are worked out from the core as it stands, side effects undone, so they
+// show what the step will touch before it does. mWarrior is -1 when no battle runs
+// or no warrior has a process left.
+struct TStepPreview {
+    std::int32_t mWarrior = -1;
+    std::int32_t mProgramCounter = -1;
+    Tinstruction mInstruction{};
+    TStepAction mNextAction = sa_addressing_a;
+    std::int32_t mPointerA = -1;
+    std::int32_t mPointerB = -1;
+};
+
+// What a breakpoint watches on its cell; a cell can hold both.
+enum TBreakpointKind : std::uint8_t { bk_executed = 1, bk_written = 2 };
+
+// The breakpoint a step hit: the cell, what happened to it, the working warrior whose
+// step it was, that step's program counter and the cycle it ran in.
+struct TBreakpointHit {
+    std::int32_t mCell = -1;
+    TBreakpointKind mKind = bk_executed;
+    std::int32_t mWarrior = -1;
+    std::int32_t mProgramCounter = -1;
+    std::int32_t mCycle = 0;
+};
+
+// One executed instruction of the history: the working warrior, the address, the
+// instruction as fetched, and the cycle.
+struct TStepHistoryEntry {
+    std::int32_t mWarrior = -1;
+    std::int32_t mAddress = -1;
+    Tinstruction mInstruction{};
+    std::int32_t mCycle = 0;
+};
+
 // Figures of one battle series: rounds ended, cycles run and instructions executed,
 // over every battle of the series. Cleared at every Start.
 struct TSimulatorSeriesStatistics {
@@ -159,6 +200,40 @@ public:
                                  std::int32_t ParaWarriorCount, std::int32_t ParaCycle,
                                  double& ParaAudioCycle, double ParaSamplesPerCycle);
 
+    // --- stepping by hand: a debugger's view (readers hold the lock) -----------------
+    // The step the worker takes next (see TStepPreview).
+    TStepPreview PreviewStep();
+
+    // Breakpoints, one set per simulator, kept until cleared; a cell outside the core
+    // is ignored. While any is set every step runs through the gates, and after a step
+    // that executed a cell with bk_executed or wrote (or incremented or decremented) a
+    // cell with bk_written the worker holds until ContinueFromBreakpoint or Stop. The
+    // caller holds the lock.
+    void SetBreakpoint(std::int32_t ParaCell, TBreakpointKind ParaKind, bool ParaOn);
+    std::uint8_t BreakpointKinds(std::int32_t ParaCell) const;
+    void ClearBreakpoints();
+    bool HasBreakpoints() const { return mBreakpointCount.load(std::memory_order_relaxed) > 0; }
+    // The kinds of every cell, for drawing them all at once.
+    const std::vector<std::uint8_t>& BreakpointKindsOfCells() const { return mBreakpoints; }
+    // How many hits so far (any thread, no lock); a new count means a new hit.
+    std::uint32_t BreakpointHitCount() const { return mBreakpointHits.load(); }
+    // The last hit (the caller holds the lock).
+    TBreakpointHit LastBreakpointHit() const { return mLastBreakpointHit; }
+    // Whether the worker holds after a hit; any thread.
+    bool HoldsAtBreakpoint() const { return mHoldingAtBreakpoint.load(); }
+    // Lets a worker holding at a breakpoint go on, through the throttles as they then
+    // stand; nothing when it does not hold. Any thread, without the lock.
+    void ContinueFromBreakpoint();
+
+    // The last HistoryLength instructions executed through the gates, newest first.
+    // Steps of the unmetered loops are not recorded: a stretch of them empties the
+    // history, so that it never shows a gap as consecutive steps. Emptied at the start
+    // of every battle.
+    static constexpr std::size_t HistoryLength = 100;
+    std::vector<TStepHistoryEntry> History() const;
+    // Instructions recorded since the series began; a change means new entries.
+    std::uint64_t HistorySerial() const { return mHistorySerial; }
+
     // --- the executor, callable on its own with the worker idle ---------------------
     // Sizes the core, the placement generator and the working list from the
     // settings; does nothing when the settings fail their check.
@@ -172,7 +247,8 @@ public:
     void SetCurrentWarriorIndex(std::int32_t ParaIndex) { mCurrentWarriorIndex = ParaIndex; }
     // One step of the process at the front of ParaQueue. Takes the lock itself
     // around its work (unless the worker already holds it) and passes the action
-    // throttle's gate before each action.
+    // throttle's gate before each action. A breakpoint it hits is recorded, but the
+    // step does not hold for it: only the worker's loops do.
     void ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                             double& ParaAudioSample);
 
