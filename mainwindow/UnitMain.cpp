@@ -61,6 +61,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -104,26 +105,131 @@ constexpr std::array<TSpeedRowDesign, TFormMain::g_count> SpeedRowDesigns = {{
      "1", "TrackBarRoundsPerSecond", 80000, 1},
 }};
 
+// The stepping buttons of a row: a caption, a tag (a count, or one of the two
+// special tags below) and an object name.
+constexpr int CustomStepTag = -1;
+constexpr int AllStepTag = -2;
+// Counts a step may ask for at once; as many as a round has cycles.
+constexpr int LargestStepCount = 80000;
+
 struct TStepButtonDesign {
-    const char* mName;
-    const char* mCaption;
+    QString mCaption;
+    QString mName;
     int mTag;
 };
 
-// The cycle-level stepping buttons; a negative tag marks a special button.
-constexpr int CustomCyclesTag = -1;
-constexpr int AllCyclesTag = -2;
-constexpr std::array<TStepButtonDesign, 9> CycleStepButtons = {{
-    {"ButtonManualCycles1", "1", 1},
-    {"ButtonManualCycles5", "5", 5},
-    {"Button35", "10", 10},
-    {"Button36", "50", 50},
-    {"Button37", "250", 250},
-    {"Button38", "1000", 1000},
-    {"Button39", "5000", 5000},
-    {"Button32", "Custom:", CustomCyclesTag},
-    {"Button33", "All", AllCyclesTag},
+// The cycle-level row's buttons keep the names they have always had.
+struct TCycleButtonName {
+    int mTag;
+    const char* mName;
+};
+constexpr std::array<TCycleButtonName, 9> CycleButtonNames = {{
+    {1, "ButtonManualCycles1"},
+    {5, "ButtonManualCycles5"},
+    {10, "Button35"},
+    {50, "Button36"},
+    {250, "Button37"},
+    {1000, "Button38"},
+    {5000, "Button39"},
+    {CustomStepTag, "Button32"},
+    {AllStepTag, "Button33"},
 }};
+
+// One row of counted steps below the instruction level. The process level steps
+// one warrior's process at a time (the warrior throttle), the warrior level one
+// turn of every warrior (a pass; the process throttle), then whole cycles and
+// rounds. "All" runs to the end of what encloses the row's unit: the cycle, the
+// cycle, the round, the battle.
+struct TStepRowDesign {
+    TFormMain::TGranularity mGranularity;
+    const char* mTitle;
+    const char* mNamePrefix;
+    const char* mCustomEditName;
+    const char* mCustomText;
+    const char* mUnits;
+    const char* mAllToolTip;
+    const char* mShortcut; // named in the tooltip of "1"
+};
+
+constexpr std::array<TStepRowDesign, 4> StepRowDesigns = {{
+    {TFormMain::g_warrior, " At the process level (warriors, single process): ",
+     "ButtonManualProcesses", "EditCustomProcesses", "10", "Single-process steps",
+     "Step every warrior still due in this cycle, then hold", "F10"},
+    {TFormMain::g_process, " At the warrior level (processes, all warriors): ",
+     "ButtonManualWarriors", "EditCustomWarriors", "2000", "Turns of every warrior",
+     "Run the rest of this cycle, then hold", nullptr},
+    {TFormMain::g_cycle,
+     " At the cycle level (all warriors, single (or all) processes(=full cycle)): ",
+     "ButtonManualCycles", "EditCustomCycles", "20000", "Cycles",
+     "Run the rest of the round, then hold", "F8"},
+    {TFormMain::g_round, " At the round level: ", "ButtonManualRounds", "EditCustomRounds", "100",
+     "Rounds", "Run the rest of the battle", nullptr},
+}};
+
+std::vector<TStepButtonDesign> StepButtonsOfRow(const TStepRowDesign& ParaRow) {
+    std::vector<int> tags;
+    if (ParaRow.mGranularity == TFormMain::g_warrior) {
+        tags = {1, 2, 3, 4, 5, 6, 7};
+    } else {
+        tags = {1, 5, 10, 50, 250, 1000, 5000};
+    }
+    tags.push_back(CustomStepTag);
+    tags.push_back(AllStepTag);
+    std::vector<TStepButtonDesign> buttons;
+    for (int tag : tags) {
+        TStepButtonDesign button;
+        button.mTag = tag;
+        button.mCaption = tag == CustomStepTag ? QStringLiteral("Custom:")
+                          : tag == AllStepTag  ? QStringLiteral("All")
+                                               : QString::number(tag);
+        const QString suffix = tag == CustomStepTag ? QStringLiteral("Custom")
+                               : tag == AllStepTag  ? QStringLiteral("All")
+                                                    : QString::number(tag);
+        button.mName = QLatin1String(ParaRow.mNamePrefix) + suffix;
+        if (ParaRow.mGranularity == TFormMain::g_cycle) {
+            for (const TCycleButtonName& name : CycleButtonNames) {
+                if (name.mTag == tag) {
+                    button.mName = QLatin1String(name.mName);
+                }
+            }
+        }
+        buttons.push_back(button);
+    }
+    return buttons;
+}
+
+QString StepToolTip(const TStepRowDesign& ParaRow, int ParaTag) {
+    if (ParaTag == AllStepTag) {
+        return QLatin1String(ParaRow.mAllToolTip);
+    }
+    if (ParaTag == CustomStepTag) {
+        return QStringLiteral("%1: as many as the box beside says, then hold")
+            .arg(QLatin1String(ParaRow.mUnits));
+    }
+    QString tip =
+        QStringLiteral("%1: %2, then hold").arg(QLatin1String(ParaRow.mUnits)).arg(ParaTag);
+    if (ParaTag == 1 && ParaRow.mShortcut != nullptr) {
+        tip += QStringLiteral(" (%1)").arg(QLatin1String(ParaRow.mShortcut));
+    }
+    return tip;
+}
+
+// The instruction level: one button per action of a step.
+struct TActionButtonDesign {
+    const char* mName;
+    const char* mCaption;
+    const char* mToolTip;
+};
+constexpr std::array<TActionButtonDesign, 3> ActionButtons = {{
+    {"ButtonManualAddressingA", "Addressing A",
+     "Run the step up to and including its A operand (F11 takes one action)"},
+    {"ButtonManualAddressingB", "Addressing B",
+     "Run the step up to and including its B operand (F11 takes one action)"},
+    {"ButtonManualOperation", "Operation",
+     "Run the step to its end: the operation (F11 takes one action)"},
+}};
+
+const char* const ActionNames[] = {"Addressing A", "Addressing B", "Operation"};
 
 constexpr const char* NothingToRun = "add and compile at least one warrior first";
 
@@ -343,6 +449,21 @@ void TFormMain::CreateMenus() {
                                            [this] { mButtonPauseUnpause->click(); });
     pause->setObjectName(QStringLiteral("MenuItemPauseContinue"));
     pause->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_Space)});
+    // The stepping keys work from every window of the program, the Core Views too.
+    const auto addStep = [&](const QString& ParaText, const char* ParaName, Qt::Key ParaKey,
+                             auto ParaStep) {
+        QAction* step = battleMenu->addAction(ParaText, this, ParaStep);
+        step->setObjectName(QLatin1String(ParaName));
+        step->setShortcut(ParaKey);
+        step->setShortcutContext(Qt::ApplicationShortcut);
+    };
+    battleMenu->addSeparator();
+    addStep(QStringLiteral("Step one &action"), "MenuItemStepAction", Qt::Key_F11,
+            [this] { StepOneAction(); });
+    addStep(QStringLiteral("Step one p&rocess"), "MenuItemStepProcess", Qt::Key_F10,
+            [this] { StepAt(g_warrior, 1); });
+    addStep(QStringLiteral("Step one &cycle"), "MenuItemStepCycle", Qt::Key_F8,
+            [this] { StepAt(g_cycle, 1); });
     battleMenu->addSeparator();
     mMenuItemBattleSettings = battleMenu->addAction(QStringLiteral("Battle se&ttings…"), this,
                                                     &TFormMain::MenuItemBattleSettingsClick);
@@ -540,7 +661,6 @@ QGroupBox* TFormMain::CreateManualExecutionGroup() {
     group->setObjectName(QStringLiteral("GroupBoxManualExecution"));
     auto* layout = new QVBoxLayout(group);
     layout->setSpacing(2);
-    const QString notAvailable = QStringLiteral("Stepping is available at the cycle level");
 
     auto addRow = [&](const QString& ParaTitle) {
         auto* row = new QGroupBox(ParaTitle);
@@ -551,82 +671,71 @@ QGroupBox* TFormMain::CreateManualExecutionGroup() {
         layout->addWidget(row);
         return rowLayout;
     };
-    auto addButton = [&](QHBoxLayout* ParaRow, const QString& ParaCaption) {
+    auto addButton = [&](QHBoxLayout* ParaRow, const QString& ParaCaption, const QString& ParaName,
+                         const QString& ParaToolTip) {
         auto* button = new QPushButton(ParaCaption);
+        button->setObjectName(ParaName);
+        button->setToolTip(ParaToolTip);
         // Wide enough for its caption and no wider: ten of them share a row.
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(ParaCaption) + 16);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         ParaRow->addWidget(button);
         return button;
     };
-    auto addInertButton = [&](QHBoxLayout* ParaRow, const QString& ParaCaption) {
-        QPushButton* button = addButton(ParaRow, ParaCaption);
-        button->setEnabled(false);
-        button->setToolTip(notAvailable);
-    };
-    auto addCountEdit = [&](QHBoxLayout* ParaRow, const QString& ParaText) {
-        auto* edit = new QLineEdit(ParaText);
-        edit->setValidator(new QIntValidator(1, LargestSpeed, edit));
+    auto addCountEdit = [&](QHBoxLayout* ParaRow, const TStepRowDesign& ParaDesign) {
+        auto* edit = new QLineEdit(QLatin1String(ParaDesign.mCustomText));
+        edit->setObjectName(QLatin1String(ParaDesign.mCustomEditName));
+        edit->setValidator(new QIntValidator(1, LargestStepCount, edit));
+        edit->setToolTip(QStringLiteral("%1 for Custom, 1 to %2")
+                             .arg(QLatin1String(ParaDesign.mUnits))
+                             .arg(LargestStepCount));
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
         edit->setMaximumWidth(edit->minimumWidth());
         ParaRow->addWidget(edit);
         return edit;
     };
-    auto addInertCustom = [&](QHBoxLayout* ParaRow, const QString& ParaText) {
-        addInertButton(ParaRow, QStringLiteral("Custom:"));
-        addCountEdit(ParaRow, ParaText)->setEnabled(false);
-        addInertButton(ParaRow, QStringLiteral("All"));
-    };
 
     QHBoxLayout* actions = addRow(QStringLiteral(" At the instruction level (action): "));
-    addInertButton(actions, QStringLiteral("Addressing A"));
-    actions->addWidget(new QLabel(QStringLiteral("->")));
-    addInertButton(actions, QStringLiteral("Addressing B"));
-    actions->addWidget(new QLabel(QStringLiteral("->")));
-    addInertButton(actions, QStringLiteral("Operation"));
+    for (int action = 0; action < 3; ++action) {
+        if (action > 0) {
+            auto* arrow = new QLabel(QStringLiteral("->"));
+            arrow->setObjectName(QStringLiteral("LabelActionArrow%1").arg(action));
+            actions->addWidget(arrow);
+            mActionArrows[static_cast<std::size_t>(action - 1)] = arrow;
+        }
+        const TActionButtonDesign& design = ActionButtons[static_cast<std::size_t>(action)];
+        QPushButton* button =
+            addButton(actions, QLatin1String(design.mCaption), QLatin1String(design.mName),
+                      QLatin1String(design.mToolTip));
+        // The next action's caption turns bold: room for that from the start.
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(button->text()) + 16);
+        connect(button, &QPushButton::clicked, this,
+                [this, action] { StepToAction(static_cast<TStepAction>(action)); });
+        mActionButtons[static_cast<std::size_t>(action)] = button;
+    }
     actions->addStretch();
 
-    QHBoxLayout* processes =
-        addRow(QStringLiteral(" At the process level (warriors, single process): "));
-    for (int count = 1; count <= 7; ++count) {
-        addInertButton(processes, QString::number(count));
-    }
-    addInertCustom(processes, QStringLiteral("10"));
-
-    QHBoxLayout* warriors =
-        addRow(QStringLiteral(" At the warrior level (processes, all warriors): "));
-    for (const TStepButtonDesign& design : CycleStepButtons) {
-        if (design.mTag > 0) {
-            addInertButton(warriors, QLatin1String(design.mCaption));
+    for (const TStepRowDesign& design : StepRowDesigns) {
+        QHBoxLayout* row = addRow(QLatin1String(design.mTitle));
+        const TGranularity granularity = design.mGranularity;
+        for (const TStepButtonDesign& button : StepButtonsOfRow(design)) {
+            QPushButton* widget =
+                addButton(row, button.mCaption, button.mName, StepToolTip(design, button.mTag));
+            widget->setProperty("tag", button.mTag);
+            if (granularity == g_cycle) {
+                connect(widget, &QPushButton::clicked, this, &TFormMain::ButtonManualCyclesClick);
+            } else {
+                const int tag = button.mTag;
+                connect(widget, &QPushButton::clicked, this,
+                        [this, granularity, tag] { StepAt(granularity, tag); });
+            }
+            if (button.mTag == CustomStepTag) {
+                mCustomStepEdits[static_cast<std::size_t>(granularity)] = addCountEdit(row, design);
+            }
         }
     }
-    addInertCustom(warriors, QStringLiteral("2000"));
-
-    QHBoxLayout* cycles = addRow(QStringLiteral(
-        " At the cycle level (all warriors, single (or all) processes(=full cycle)): "));
-    for (const TStepButtonDesign& design : CycleStepButtons) {
-        QPushButton* button = addButton(cycles, QLatin1String(design.mCaption));
-        button->setObjectName(QLatin1String(design.mName));
-        button->setProperty("tag", design.mTag);
-        button->setToolTip(design.mTag == AllCyclesTag
-                               ? QStringLiteral("Run the rest of the round, then hold")
-                               : QStringLiteral("Run this many cycles, then hold"));
-        connect(button, &QPushButton::clicked, this, &TFormMain::ButtonManualCyclesClick);
-        if (design.mTag == CustomCyclesTag) {
-            mEditCustomCycles = addCountEdit(cycles, QStringLiteral("20000"));
-            mEditCustomCycles->setObjectName(QStringLiteral("EditCustomCycles"));
-            mEditCustomCycles->setToolTip(
-                QStringLiteral("Cycles for Custom, 1 to %1").arg(LargestSpeed));
-        }
-    }
-
-    QHBoxLayout* rounds = addRow(QStringLiteral(" At the round level: "));
-    for (const TStepButtonDesign& design : CycleStepButtons) {
-        if (design.mTag > 0) {
-            addInertButton(rounds, QLatin1String(design.mCaption));
-        }
-    }
-    addInertCustom(rounds, QStringLiteral("100"));
     return group;
 }
 
@@ -696,12 +805,43 @@ QGroupBox* TFormMain::CreateExecutionStatusGroup() {
     mMemo3->setLineWrapMode(QPlainTextEdit::NoWrap);
     mMemo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     mMemo3->setMinimumWidth(mMemo3->fontMetrics().horizontalAdvance(
-                                QStringLiteral("Instruction: MOV.AB $-7999, $-7999")) +
-                            24);
+                                QStringLiteral("Instruction: MOV.AB $0000, $0000")) +
+                            12);
     mMemo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Room for the seven lines it shows.
-    mMemo3->setMinimumHeight(mMemo3->fontMetrics().lineSpacing() * 7 + 12);
-    layout->addWidget(mMemo3);
+    // Room for the ten lines it shows while stepping.
+    mMemo3->setMinimumHeight(mMemo3->fontMetrics().lineSpacing() * 10 + 12);
+
+    mHistoryList = new QTreeWidget;
+    mHistoryList->setObjectName(QStringLiteral("HistoryList"));
+    mHistoryList->setRootIsDecorated(false);
+    mHistoryList->setUniformRowHeights(true);
+    mHistoryList->setSelectionMode(QAbstractItemView::NoSelection);
+    mHistoryList->setFont(mMemo3->font());
+    mHistoryList->setHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Address"),
+                                   QStringLiteral("Instruction"), QStringLiteral("Cycle")});
+    mHistoryList->setToolTip(
+        QStringLiteral(
+            "The last %1 instructions executed, newest first, while stepping or running below "
+            "the cycle level")
+            .arg(TSimulator::HistoryLength));
+    const QFontMetrics metrics(mMemo3->font());
+    const int columnWidths[] = {metrics.horizontalAdvance(QStringLiteral("Nr.00")),
+                                metrics.horizontalAdvance(QStringLiteral("Address0")),
+                                metrics.horizontalAdvance(QStringLiteral("MOV.AB $0000, $0000 ")),
+                                metrics.horizontalAdvance(QStringLiteral("000000"))};
+    int listWidth = 8;
+    for (int column = 0; column < 4; ++column) {
+        mHistoryList->setColumnWidth(column, columnWidths[column]);
+        listWidth += columnWidths[column];
+    }
+    // Narrower than its columns if need be: it scrolls rather than widen the window.
+    mHistoryList->setMinimumWidth(std::min(listWidth, 60));
+    mHistoryList->header()->setStretchLastSection(true);
+
+    auto* beside = new QHBoxLayout;
+    beside->addWidget(mMemo3);
+    beside->addWidget(mHistoryList, 1);
+    layout->addLayout(beside);
     return group;
 }
 
@@ -802,31 +942,99 @@ void TFormMain::ButtonManualCyclesClick() {
     if (button == nullptr) {
         return;
     }
-    const int tag = button->property("tag").toInt();
-    double quantity = 0;
-    if (tag > 0) {
-        quantity = tag;
-    } else if (tag == CustomCyclesTag) {
-        if (!ParseDecimal(mEditCustomCycles->text(), quantity) || !(quantity >= 1)) {
-            return;
-        }
+    StepAt(g_cycle, button->property("tag").toInt());
+}
+
+bool TFormMain::StepQuantity(TGranularity ParaGranularity, int ParaTag,
+                             double& ParaQuantity) const {
+    ParaQuantity = 0;
+    if (ParaTag > 0) {
+        ParaQuantity = ParaTag;
+        return true;
     }
-    // Stepping holds the battle: every throttle is paused except the cycle throttle,
-    // which grants exactly the cycles asked for and nothing after them. The chosen
-    // granularity and speed stay ticked for Continue.
-    TSpeedThrottle& cycles = mSimulator->CycleThrottle();
+    if (ParaTag == CustomStepTag) {
+        const QLineEdit* edit = mCustomStepEdits[static_cast<std::size_t>(ParaGranularity)];
+        return edit != nullptr && ParseDecimal(edit->text(), ParaQuantity) && ParaQuantity >= 1;
+    }
+    return ParaTag == AllStepTag;
+}
+
+void TFormMain::StepAt(TGranularity ParaGranularity, int ParaTag) {
+    double quantity = 0;
+    if (!StepQuantity(ParaGranularity, ParaTag, quantity)) {
+        return;
+    }
+    // A step while no battle runs starts one and holds it at its first gate of this
+    // granularity, the way a debugger stops at a program's entry.
+    if (!mRunning && StartRefusal().isEmpty()) {
+        HoldAt(ParaGranularity, [](TSpeedThrottle&) {});
+        StartBattle();
+        return;
+    }
+    HoldAt(ParaGranularity, [ParaGranularity, ParaTag, quantity](TSpeedThrottle& ParaThrottle) {
+        if (ParaGranularity == g_cycle) {
+            // Cycles keep to the round: the throttle lowers a count to its cap, and the
+            // round's start empties it; "All" is as much as it holds, the rest of the
+            // round.
+            ParaThrottle.SetQuantity(
+                ParaTag == AllStepTag ? ParaThrottle.MaximumExtractionQuantity() : quantity);
+        } else if (ParaTag == AllStepTag) {
+            ParaThrottle.GrantUntilReset();
+        } else {
+            ParaThrottle.Grant(quantity);
+        }
+    });
+    mSimulator->ContinueFromBreakpoint();
+}
+
+void TFormMain::HoldAt(TGranularity ParaGranularity,
+                       const std::function<void(TSpeedThrottle&)>& ParaGrant) {
+    // Stepping holds the battle: every throttle is paused except the one of the
+    // granularity stepped, which runs at speed 0 and grants only what is asked for.
+    // The chosen granularity and speed stay ticked for Continue.
+    TSpeedThrottle& throttle = Throttle(ParaGranularity);
     mSimulator->Pause();
-    ActivateCycleThrottle();
-    cycles.SetSpeed(0);
-    cycles.SetPaused(false);
-    if (tag == AllCyclesTag) {
-        // As many cycles as the throttle grants at once: the rest of the round.
-        cycles.SetQuantity(cycles.MaximumExtractionQuantity());
-    } else {
-        cycles.SetQuantity(quantity);
+    // The grant stands before the other throttles let go: a worker slipping through
+    // a gate just disabled then spends the new grant on the unit under way, as it
+    // should, rather than finishing that unit for free.
+    throttle.SetEnabled(true);
+    throttle.SetSpeed(0);
+    throttle.SetPaused(false);
+    ParaGrant(throttle);
+    ActivateThrottle(ParaGranularity);
+    // A worker asleep at a gate just disabled would finish its sleep before it looks
+    // again; writing the waiting time wakes it at once.
+    for (TGranularity granularity : {g_action, g_warrior, g_process, g_cycle, g_round}) {
+        TSpeedThrottle& other = Throttle(granularity);
+        other.SetMaximumWaitingTime(other.MaximumWaitingTime());
     }
     mPaused = true;
     mButtonPauseUnpause->setText(QStringLiteral("Continue"));
+}
+
+void TFormMain::StepToAction(TStepAction ParaAction) {
+    if (!mRunning) {
+        StepAt(g_action, 1);
+        return;
+    }
+    // Up to and including the action asked for: from before addressing B, the
+    // "Operation" button takes two actions and "Addressing A" three.
+    mSimulator->Lock();
+    const TStepPreview next = mSimulator->PreviewStep();
+    mSimulator->UnLock();
+    const int from = next.mWarrior >= 0 ? static_cast<int>(next.mNextAction) : 0;
+    StepAt(g_action, (static_cast<int>(ParaAction) - from + 3) % 3 + 1);
+}
+
+void TFormMain::StepOneAction() {
+    if (!mRunning) {
+        StepAt(g_action, 1);
+        return;
+    }
+    mSimulator->Lock();
+    const TStepPreview next = mSimulator->PreviewStep();
+    mSimulator->UnLock();
+    StepToAction(next.mWarrior >= 0 ? next.mNextAction : sa_addressing_a);
 }
 
 void TFormMain::CheckBoxParallelExecutionClick() {
@@ -1028,6 +1236,7 @@ void TFormMain::StopBattle() {
     mMenuItemBattleSettings->setEnabled(true);
     SetVisualizationTimerEnabled(false);
     TimerVisualizationTimer();
+    ClearBattleBreakpoints();
     ReportRefusal();
 }
 
@@ -1040,10 +1249,11 @@ void TFormMain::ButtonPauseUnpauseClick() {
         mButtonPauseUnpause->setText(QStringLiteral("Continue"));
         mPaused = true;
     } else {
-        // Stepping may have left the cycle throttle in charge: the chosen granularity
-        // and speed take over again.
+        // Stepping may have left another throttle in charge: the chosen granularity
+        // and speed take over again, also after a breakpoint.
         RestoreChosenSpeed();
         mSimulator->UnPause();
+        mSimulator->ContinueFromBreakpoint();
         mButtonPauseUnpause->setText(QStringLiteral("Pause"));
         mPaused = false;
     }
@@ -1058,6 +1268,7 @@ void TFormMain::Timer1Timer() {
     mButtonStartStop->setText(QStringLiteral("Start"));
     mMenuItemBattleSettings->setEnabled(true);
     TimerVisualizationTimer();
+    ClearBattleBreakpoints();
     RefreshWarriorListView();
     ReportRefusal();
 }
@@ -1094,45 +1305,107 @@ void TFormMain::CaptureFrame() {
     DrawCoreViews();
     CaptureBattleImages();
     CaptureExecutionStatus();
+    CaptureHistory();
+    CaptureBreakpoints();
+}
+
+// In a series of duels the working warriors are two of the roster's.
+std::int32_t TFormMain::RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex) {
+    if (ParaWorkingIndex < 0 || ParaWorkingIndex >= mSimulator->WarriorCount()) {
+        return -1;
+    }
+    const TSimulatorWarrior* warrior = mSimulator->Warrior(ParaWorkingIndex);
+    TSimulatorBattle& battle = mSimulator->Battle();
+    for (std::int32_t index = 0; index < battle.WarriorCount(); ++index) {
+        if (battle.GetWarrior(index) == warrior) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 void TFormMain::CaptureExecutionStatus() {
     // Between series the worker has no working warriors: the box keeps the last state.
-    TExecutionStatus status;
     const std::int32_t working = mSimulator->WarriorCount();
     if (mBattleWarriorCount <= 0 || working <= 0) {
         return;
     }
-    {
-        status.mValid = true;
-        status.mCycle = mSimulator->Cycle();
-        status.mRound = mSimulator->Round();
-        status.mBattle = mSimulator->BattleNumber();
-        const std::int32_t current = std::clamp(mSimulator->CurrentWarriorIndex(), 0, working - 1);
-        const TSimulatorWarrior* warrior = mSimulator->Warrior(current);
-        // In a series of duels the working warriors are two of the roster's.
-        TSimulatorBattle& battle = mSimulator->Battle();
-        for (std::int32_t index = 0; index < battle.WarriorCount(); ++index) {
-            if (battle.GetWarrior(index) == warrior) {
-                status.mWarrior = index;
-            }
-        }
-        const TSimulatorProcessQueue& queue = warrior->ProcessQueue();
-        status.mProcesses = queue.Processes();
-        const std::int32_t coreSize = mSimulator->CoreSize();
-        if (status.mProcesses > 0 && coreSize > 0) {
-            status.mInstructionPointer = queue.GetHead();
-            if (status.mInstructionPointer >= 0 && status.mInstructionPointer < coreSize) {
-                status.mInstruction =
-                    mStatusFormatter
-                        ->CellText(status.mInstructionPointer,
-                                   mSimulator->GetCoreInstruction(status.mInstructionPointer))
-                        .simplified()
-                        .section(QLatin1Char(' '), 1); // without the index
-            }
-        }
-    }
+    TExecutionStatus status;
+    status.mValid = true;
+    status.mCycle = mSimulator->Cycle();
+    status.mRound = mSimulator->Round();
+    status.mBattle = mSimulator->BattleNumber();
+    // The warrior about to execute; when none has a process left, the one that
+    // took the last turn.
+    status.mNext = mSimulator->PreviewStep();
+    const std::int32_t shown = status.mNext.mWarrior >= 0
+                                   ? status.mNext.mWarrior
+                                   : std::clamp(mSimulator->CurrentWarriorIndex(), 0, working - 1);
+    status.mWarrior = RosterIndexOfWorkingWarrior(shown);
+    status.mProcesses = mSimulator->Warrior(shown)->ProcessQueue().Processes();
     mExecutionStatus = status;
+}
+
+void TFormMain::CaptureHistory() {
+    if (mSimulator->HistorySerial() == mHistorySerial) {
+        return;
+    }
+    mHistorySerial = mSimulator->HistorySerial();
+    mHistory = mSimulator->History();
+    for (TStepHistoryEntry& entry : mHistory) {
+        entry.mWarrior = RosterIndexOfWorkingWarrior(entry.mWarrior);
+    }
+    mHistoryChanged = true;
+}
+
+void TFormMain::CaptureBreakpoints() {
+    if (mSimulator->HasBreakpoints()) {
+        mBreakpointKinds = mSimulator->BreakpointKindsOfCells();
+    } else {
+        mBreakpointKinds.clear();
+    }
+    const std::uint32_t hits = mSimulator->BreakpointHitCount();
+    if (hits != mBreakpointHitsSeen) {
+        mBreakpointHitsSeen = hits;
+        mBreakpointHit = mSimulator->LastBreakpointHit();
+        mBreakpointHit.mWarrior = RosterIndexOfWorkingWarrior(mBreakpointHit.mWarrior);
+        mBreakpointHitPending = true;
+    }
+}
+
+void TFormMain::ReportBreakpointHit() {
+    if (!mBreakpointHitPending) {
+        return;
+    }
+    mBreakpointHitPending = false;
+    const TBreakpointHit& hit = mBreakpointHit;
+    QString warrior = QStringLiteral("warrior %1").arg(hit.mWarrior + 1);
+    if (const TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(hit.mWarrior)) {
+        warrior += QStringLiteral(" (%1)").arg(Latin1(CompiledWarrior(*entry).Name()));
+    }
+    const QString what =
+        hit.mKind == bk_executed
+            ? QStringLiteral("executed")
+            : QStringLiteral("written by the instruction at %1").arg(hit.mProgramCounter);
+    statusBar()->showMessage(QStringLiteral("Breakpoint: cell %1 %2, %3, cycle %4")
+                                 .arg(hit.mCell)
+                                 .arg(what)
+                                 .arg(warrior)
+                                 .arg(hit.mCycle));
+    // The worker holds already; paused, it holds on after Continue or a step's grant
+    // is used up, and the step under way ends here.
+    if (mRunning) {
+        mSimulator->Pause();
+        mPaused = true;
+        mButtonPauseUnpause->setText(QStringLiteral("Continue"));
+    }
+}
+
+void TFormMain::ClearBattleBreakpoints() {
+    mSimulator->Lock();
+    mSimulator->ClearBreakpoints();
+    mSimulator->UnLock();
+    mBreakpointKinds.clear();
 }
 
 QStringList TFormMain::ExecutionStatusLines() const {
@@ -1157,13 +1430,20 @@ QStringList TFormMain::ExecutionStatusLines() const {
     }
     lines << QStringLiteral("Warrior: %1").arg(warrior)
           << QStringLiteral("Processes: %1").arg(status.mProcesses);
-    // Below the cycle level the turn of one warrior is what the user follows.
+    // Below the cycle level, or held, the step about to run is what the user follows.
     const TGranularity chosen = ChosenGranularity();
-    if (chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused) {
-        if (status.mInstructionPointer >= 0) {
-            lines << QStringLiteral("InstructionPointer: %1").arg(status.mInstructionPointer)
-                  << QStringLiteral("Instruction: %1").arg(status.mInstruction);
-        }
+    const TStepPreview& next = status.mNext;
+    if ((chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused) &&
+        next.mWarrior >= 0) {
+        const QString instruction =
+            mStatusFormatter->CellText(next.mProgramCounter, next.mInstruction)
+                .simplified()
+                .section(QLatin1Char(' '), 1); // without the index
+        lines << QStringLiteral("Next: %1").arg(QLatin1String(ActionNames[next.mNextAction]))
+              << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
+              << QStringLiteral("Instruction: %1").arg(instruction)
+              << QStringLiteral("PointerA: %1").arg(next.mPointerA)
+              << QStringLiteral("PointerB: %1").arg(next.mPointerB);
     }
     return lines;
 }
@@ -1172,6 +1452,68 @@ void TFormMain::ShowExecutionStatus() {
     const QString text = ExecutionStatusLines().join(QLatin1Char('\n'));
     if (mMemo3->toPlainText() != text) {
         mMemo3->setPlainText(text);
+    }
+    ShowNextAction();
+}
+
+void TFormMain::ShowNextAction() {
+    // The button of the action the step holds before is bold, and so is the arrow
+    // that leads to it.
+    const TStepPreview& next = mExecutionStatus.mNext;
+    const int action = mExecutionStatus.mValid && next.mWarrior >= 0 ? next.mNextAction : -1;
+    for (int index = 0; index < 3; ++index) {
+        QPushButton* button = mActionButtons[static_cast<std::size_t>(index)];
+        QFont font = button->font();
+        if (font.bold() != (index == action)) {
+            font.setBold(index == action);
+            button->setFont(font);
+        }
+    }
+    for (int index = 0; index < 2; ++index) {
+        QLabel* arrow = mActionArrows[static_cast<std::size_t>(index)];
+        const QString text =
+            index + 1 == action ? QStringLiteral("<b>=&gt;</b>") : QStringLiteral("-&gt;");
+        if (arrow->text() != text) {
+            arrow->setText(text);
+        }
+    }
+}
+
+QList<QStringList> TFormMain::HistoryRows() const {
+    QList<QStringList> rows;
+    for (const TStepHistoryEntry& entry : mHistory) {
+        const QString instruction = mStatusFormatter->CellText(entry.mAddress, entry.mInstruction)
+                                        .simplified()
+                                        .section(QLatin1Char(' '), 1);
+        rows.append(
+            {entry.mWarrior >= 0 ? QString::number(entry.mWarrior + 1) : QStringLiteral("-"),
+             QString::number(entry.mAddress), instruction, QString::number(entry.mCycle)});
+    }
+    return rows;
+}
+
+void TFormMain::ShowHistory() {
+    // The list follows single steps; at full cycles and rounds a second it would only
+    // flicker, so it waits for a pause.
+    const TGranularity chosen = ChosenGranularity();
+    const bool following =
+        mPaused || chosen == g_action || chosen == g_warrior || chosen == g_process;
+    if (!mHistoryChanged || !following) {
+        return;
+    }
+    mHistoryChanged = false;
+    const QList<QStringList> rows = HistoryRows();
+    while (mHistoryList->topLevelItemCount() > rows.size()) {
+        delete mHistoryList->takeTopLevelItem(mHistoryList->topLevelItemCount() - 1);
+    }
+    for (int row = 0; row < rows.size(); ++row) {
+        QTreeWidgetItem* item = mHistoryList->topLevelItem(row);
+        if (item == nullptr) {
+            item = new QTreeWidgetItem(mHistoryList);
+        }
+        for (int column = 0; column < 4; ++column) {
+            item->setText(column, rows[row][column]);
+        }
     }
 }
 
@@ -1200,6 +1542,8 @@ void TFormMain::ShowFrame() {
     }
     mPixelMapControlCore->repaint();
     ShowExecutionStatus();
+    ShowHistory();
+    ReportBreakpointHit();
     if (mBattleWarriorCount > 0) {
         mImageProcesses->Sample(mCapturedCycle, mProcessCounts);
         mImagePSpace->Sample(mPSpaces);

@@ -5,6 +5,7 @@
 // battle in the core image, in the process and P-space pictures and in any number of
 // Core View windows; and holds the speed and stepping controls.
 
+#include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TPixelMap_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,15 @@ public:
     bool VisualizationTimerActive() const;
     // The lines of the execution status box as the last tick wrote them.
     QStringList ExecutionStatusLines() const;
+    // The history list's rows as the last tick wrote them, newest first: warrior,
+    // address, instruction, cycle.
+    QList<QStringList> HistoryRows() const;
+
+    // Stepping by hand: ParaTag is a count, or the Custom or All button's tag.
+    void StepAt(TGranularity ParaGranularity, int ParaTag);
+    // Runs the step under way up to and including ParaAction; one action for the next.
+    void StepToAction(TStepAction ParaAction);
+    void StepOneAction();
 
     // Why Start cannot run the listed warriors (none listed, one not compiled, too
     // many or too long for the settings); empty when it can.
@@ -144,10 +155,9 @@ private:
         std::int32_t mCycle = 0;
         std::int32_t mRound = 0;
         std::int32_t mBattle = 0;
-        std::int32_t mWarrior = -1; // roster index of the warrior taking turns
+        std::int32_t mWarrior = -1; // roster index of the warrior about to execute
         std::int32_t mProcesses = 0;
-        std::int32_t mInstructionPointer = -1;
-        QString mInstruction;
+        TStepPreview mNext; // the step about to run (mWarrior -1: none)
     };
 
     void CreateMenus();
@@ -158,6 +168,18 @@ private:
     QGroupBox* CreateExecutionStatusGroup();
 
     void ActivateThrottle(TGranularity ParaGranularity);
+    bool StepQuantity(TGranularity ParaGranularity, int ParaTag, double& ParaQuantity) const;
+    // Holds the battle for stepping at ParaGranularity, its throttle granting what
+    // ParaGrant writes into it.
+    void HoldAt(TGranularity ParaGranularity,
+                const std::function<void(TSpeedThrottle&)>& ParaGrant);
+    void ShowNextAction();
+    std::int32_t RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex);
+    void CaptureHistory();
+    void ShowHistory();
+    void CaptureBreakpoints();
+    void ReportBreakpointHit();
+    void ClearBattleBreakpoints();
     void TrackBarChange(TGranularity ParaGranularity);
     void EditChange(TGranularity ParaGranularity);
     void RadioButtonMouseUp(TGranularity ParaGranularity);
@@ -233,8 +255,21 @@ private:
     QPushButton* mButtonPauseUnpause = nullptr;
     QCheckBox* mCheckBoxParallelExecution = nullptr;
     QLineEdit* mLabeledEditVisualizerRefreshRate = nullptr;
-    QLineEdit* mEditCustomCycles = nullptr;
     QPlainTextEdit* mMemo3 = nullptr;
+    QTreeWidget* mHistoryList = nullptr;
+    std::array<QPushButton*, 3> mActionButtons{};
+    std::array<QLabel*, 2> mActionArrows{};
+    std::array<QLineEdit*, g_count> mCustomStepEdits{};
+    // The history as last copied (warriors as roster indices) and whether the list
+    // still has to show it.
+    std::vector<TStepHistoryEntry> mHistory;
+    std::uint64_t mHistorySerial = ~std::uint64_t{0};
+    bool mHistoryChanged = false;
+    // Breakpoints as last copied, for the core picture, and the hits seen so far.
+    std::vector<std::uint8_t> mBreakpointKinds;
+    std::uint32_t mBreakpointHitsSeen = 0;
+    bool mBreakpointHitPending = false;
+    TBreakpointHit mBreakpointHit;
     QLabel* mSettingsSummary = nullptr;
     QAction* mMenuItemBattleSettings = nullptr;
     TExecutionStatus mExecutionStatus;

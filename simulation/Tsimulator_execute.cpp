@@ -930,7 +930,16 @@ bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t 
 void TSimulator::BeginWatchedStep(std::int32_t ParaWarriorIndex, std::int32_t ParaProgramCounter) {
     const Tinstruction& fetched = mCore[static_cast<std::size_t>(ParaProgramCounter)];
     mStepUnderWay = {ParaWarriorIndex, ParaProgramCounter, fetched, sa_addressing_a, -1, -1};
-    mHistory[mHistoryNext] = {ParaWarriorIndex, ParaProgramCounter, fetched,
+}
+
+// The history holds executed instructions only: a step enters it once complete,
+// with the instruction as it was fetched.
+void TSimulator::EndWatchedStep() {
+    mLastWatchedStep = mStepUnderWay;
+    mStepUnderWay.mProgramCounter = -1;
+    mWatchedStepCompleted = true;
+    mHistory[mHistoryNext] = {mLastWatchedStep.mWarrior, mLastWatchedStep.mProgramCounter,
+                              mLastWatchedStep.mInstruction,
                               mCycle.load(std::memory_order_relaxed)};
     mHistoryNext = (mHistoryNext + 1) % HistoryLength;
     mHistoryCount = std::min(mHistoryCount + 1, HistoryLength);
@@ -1226,9 +1235,11 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
             mNextWarriorIndex = i + 1;
             context.mInstructionPointer[i] = queue.GetHead();
             warrior.SetParallelExecutionCount(turnsLeft - 1);
+            // The unit is the step's, taken before holding: a grant that ends the hold
+            // is for the steps after it.
+            UseUnit(mWarriorThrottle);
             if (hit)
                 HoldAtBreakpoint();
-            UseUnit(mWarriorThrottle);
         }
         UseUnit(mProcessThrottle);
     }

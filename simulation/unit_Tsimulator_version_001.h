@@ -363,11 +363,7 @@ private:
     // The debugger's side of a gated step: taken after the fetch, after each
     // addressing action, and when the step is complete.
     void BeginWatchedStep(std::int32_t ParaWarriorIndex, std::int32_t ParaProgramCounter);
-    void EndWatchedStep() {
-        mLastWatchedStep = mStepUnderWay;
-        mStepUnderWay.mProgramCounter = -1;
-        mWatchedStepCompleted = true;
-    }
+    void EndWatchedStep();
     bool CheckBreakpoints(const TStepPreview& ParaStep);
     void RecordBreakpointHit(std::int32_t ParaCell, TBreakpointKind ParaKind,
                              const TStepPreview& ParaStep);
