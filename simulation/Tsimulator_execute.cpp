@@ -499,8 +499,8 @@ template <int Code, int Modifier> QUORVANE_INLINE void Perform(TOperationStep& P
 
 // The marks an operation leaves before it runs, by opcode alone (X the A pointer,
 // W the B pointer); written whatever the operation's outcome.
-QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW,
-                                   const TMarker& ParaMark) {
+template <typename TMark>
+QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW, const TMark& ParaMark) {
     switch (ParaCode) {
     case ic_mov:
     case ic_add:
@@ -599,11 +599,11 @@ enum TOperand { op_a, op_b };
 // instruction register; an immediate B operand copies the cell at PC as the A
 // operand left it, so that `MOD.B >0, #78` divides the B-number the A operand
 // has just raised.
-template <TOperand Operand>
+template <TOperand Operand, typename TMark>
 QUORVANE_INLINE void EvaluateOperand(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
                                      const TRegister& ParaInstruction, unsigned ParaMode,
                                      int ParaNumber, int& ParaPointer, Tinstruction& ParaCopy,
-                                     const TMarker& ParaMark) {
+                                     const TMark& ParaMark) {
     const int cell = WarpAroundSum(ParaPC, ParaNumber, ParaCoreSize);
     Tinstruction& pointerCell = ParaCore[cell];
     switch (ParaMode & 7u) {
@@ -832,6 +832,8 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
 
     const int pc = programCounter;
     const TRegister instruction = LoadRegister(core[pc]);
+    if constexpr (Gated)
+        BeginWatchedStep(ParaWarriorIndex, pc);
     mark(pc, scv_cot_executed);
     TOperationStep step;
     step.mCore = core;
@@ -871,12 +873,20 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
             return;
         EvaluateOperand<op_a>(core, coreSize, pc, instruction, modeA, instruction.mValueA, step.mX,
                               copyA.mCell, mark);
+        if constexpr (Gated) {
+            mStepUnderWay.mPointerA = step.mX;
+            mStepUnderWay.mNextAction = sa_addressing_b;
+        }
         useAction();
 
         if (!passActionGate())
             return;
         EvaluateOperand<op_b>(core, coreSize, pc, instruction, modeB, instruction.mValueB, step.mW,
                               copyB.mCell, mark);
+        if constexpr (Gated) {
+            mStepUnderWay.mPointerB = step.mW;
+            mStepUnderWay.mNextAction = sa_operation;
+        }
         useAction();
 
         if (!passActionGate())
@@ -890,19 +900,145 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     step.mPSpace = &ParaPSpace;
     step.mSample = &ParaAudioSample;
     step.mMark = mark;
+    if constexpr (Gated) {
+        mStepUnderWay.mPointerA = step.mX;
+        mStepUnderWay.mPointerB = step.mW;
+        mStepUnderWay.mNextAction = sa_operation;
+    }
     PerformOperation(instruction.mCompressed >> 6, step);
-    if constexpr (Gated)
+    if constexpr (Gated) {
         QueueContinuation(ParaQueue, step);
-    else
+        EndWatchedStep();
+    } else {
         SettleContinuation(ParaQueue, step);
+    }
 }
 
 // The gated step, compiled once: every caller but the unmetered loop shares it,
 // since each inlined copy of the step carries the whole 1024-way dispatch.
-void TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
+bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
                                   TSimulatorProcessQueue& ParaQueue,
                                   const TPSpaceAccess& ParaPSpace, double& ParaAudioSample) {
+    mWatchedStepCompleted = false;
     ExecuteStep<true>(ParaContext, ParaWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
+    return mWatchedStepCompleted && mBreakpointCount.load(std::memory_order_relaxed) > 0 &&
+           CheckBreakpoints(mLastWatchedStep);
+}
+
+// ------------------------------------------------------------------ the debugger's view
+
+void TSimulator::BeginWatchedStep(std::int32_t ParaWarriorIndex, std::int32_t ParaProgramCounter) {
+    const Tinstruction& fetched = mCore[static_cast<std::size_t>(ParaProgramCounter)];
+    mStepUnderWay = {ParaWarriorIndex, ParaProgramCounter, fetched, sa_addressing_a, -1, -1};
+    mHistory[mHistoryNext] = {ParaWarriorIndex, ParaProgramCounter, fetched,
+                              mCycle.load(std::memory_order_relaxed)};
+    mHistoryNext = (mHistoryNext + 1) % HistoryLength;
+    mHistoryCount = std::min(mHistoryCount + 1, HistoryLength);
+    ++mHistorySerial;
+}
+
+namespace {
+
+// Hands the marks a step leaves to a watcher instead of the picture.
+template <typename TWatch> struct TWatchingMarker {
+    TWatch& mWatch;
+    void operator()(int ParaCell, TSimulatorCoreVisualizerCellOperationType ParaType) const {
+        mWatch(ParaCell, ParaType);
+    }
+};
+
+// Takes the marks of operand evaluation and forgets them.
+struct TNoMarks {
+    void operator()(int, TSimulatorCoreVisualizerCellOperationType) const {}
+};
+
+} // namespace
+
+// A step hits a breakpoint on the cell it executed, or on a cell its marks call
+// written, incremented or decremented: the same cells the picture shows it changing.
+bool TSimulator::CheckBreakpoints(const TStepPreview& ParaStep) {
+    const auto coreSize = static_cast<int>(mCore.size());
+    if (mBreakpoints.size() != mCore.size())
+        return false;
+    const int pc = ParaStep.mProgramCounter;
+    if (mBreakpoints[static_cast<std::size_t>(pc)] & bk_executed) {
+        RecordBreakpointHit(pc, bk_executed, ParaStep);
+        return true;
+    }
+    int writtenCell = -1;
+    auto watch = [this, &writtenCell](int ParaCell,
+                                      TSimulatorCoreVisualizerCellOperationType ParaType) {
+        const bool changes = ParaType == scv_cot_written || ParaType == scv_cot_increment ||
+                             ParaType == scv_cot_decrement;
+        if (changes && writtenCell < 0 &&
+            (mBreakpoints[static_cast<std::size_t>(ParaCell)] & bk_written))
+            writtenCell = ParaCell;
+    };
+    const TWatchingMarker<decltype(watch)> marker{watch};
+    const Tinstruction& instruction = ParaStep.mInstruction;
+    // Operand evaluation marks the cell its mode increments or decrements.
+    for (const auto& [mode, number] : {std::pair{instruction.AddressingA(), instruction.mValueA},
+                                       std::pair{instruction.AddressingB(), instruction.mValueB}})
+        if (!ChangesNoCell(static_cast<unsigned>(mode)))
+            marker(WarpAroundSum(pc, number, coreSize), scv_cot_increment);
+    MarkOperation(static_cast<unsigned>(instruction.Code()), ParaStep.mPointerA, ParaStep.mPointerB,
+                  marker);
+    if (writtenCell < 0)
+        return false;
+    RecordBreakpointHit(writtenCell, bk_written, ParaStep);
+    return true;
+}
+
+void TSimulator::RecordBreakpointHit(std::int32_t ParaCell, TBreakpointKind ParaKind,
+                                     const TStepPreview& ParaStep) {
+    mLastBreakpointHit = {ParaCell, ParaKind, ParaStep.mWarrior, ParaStep.mProgramCounter,
+                          mCycle.load(std::memory_order_relaxed)};
+    {
+        // Cleared here rather than when the worker begins to hold, so that a
+        // continue that comes in between is not lost.
+        std::lock_guard<std::mutex> lock(mBreakMutex);
+        mBreakReleased = false;
+    }
+    mBreakpointHits.fetch_add(1);
+}
+
+void TSimulator::PreviewPointers(TStepPreview& ParaStep) {
+    Tinstruction* const core = mCore.data();
+    const auto coreSize = static_cast<int>(mCore.size());
+    const int pc = ParaStep.mProgramCounter;
+    const TRegister instruction = LoadRegister(ParaStep.mInstruction);
+    // Evaluation may change the cell each operand points through; both are put back,
+    // the later change first, once the pointers are known.
+    struct TSavedCell {
+        int mCell;
+        Tinstruction mContents;
+    };
+    std::array<TSavedCell, 2> saved{};
+    std::size_t savedCount = 0;
+    const auto save = [&](unsigned ParaMode, int ParaNumber) {
+        if (!ChangesNoCell(ParaMode)) {
+            const int cell = WarpAroundSum(pc, ParaNumber, coreSize);
+            saved[savedCount++] = {cell, core[cell]};
+        }
+    };
+    const unsigned modeA = (instruction.mCompressed >> 3) & 7u;
+    const unsigned modeB = instruction.mCompressed & 7u;
+    TCellCopy copy;
+    const TNoMarks noMarks;
+    if (ParaStep.mNextAction <= sa_addressing_a) {
+        save(modeA, instruction.mValueA);
+        EvaluateOperand<op_a>(core, coreSize, pc, instruction, modeA, instruction.mValueA,
+                              ParaStep.mPointerA, copy.mCell, noMarks);
+    }
+    if (ParaStep.mNextAction <= sa_addressing_b) {
+        save(modeB, instruction.mValueB);
+        EvaluateOperand<op_b>(core, coreSize, pc, instruction, modeB, instruction.mValueB,
+                              ParaStep.mPointerB, copy.mCell, noMarks);
+    }
+    while (savedCount > 0) {
+        --savedCount;
+        core[saved[savedCount].mCell] = saved[savedCount].mContents;
+    }
 }
 
 // ------------------------------------------------------------------ the cycle
@@ -918,9 +1054,15 @@ void TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int
         if (StopRequested())
             return;
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
-        ExecuteGatedStep(ParaContext, i, warrior.ProcessQueue(), warrior.PSpaceAccess(),
-                         warrior.AudioSignal()[cycle]);
+        mNextWarriorIndex = i;
+        if (ExecuteGatedStep(ParaContext, i, warrior.ProcessQueue(), warrior.PSpaceAccess(),
+                             warrior.AudioSignal()[cycle])) {
+            mNextWarriorIndex = i + 1;
+            PublishInstructionPointers(ParaContext.mInstructionPointer);
+            HoldAtBreakpoint();
+        }
     }
+    mNextWarriorIndex = 0;
 }
 
 // Whole cycles while nothing below the round meters, each one as the round loop
@@ -944,6 +1086,10 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
     TCyclesResult result = cr_round_over;
     const std::int32_t firstCycle = ParaCycle;
     std::int32_t cycle = firstCycle;
+    mNextWarriorIndex = 0;
+    // Its steps are not recorded: the history would show a gap as consecutive steps.
+    if (cycle < maxCycles && mHistoryCount > 0)
+        ClearHistory();
     // Kept up to date turn by turn: a warrior's queue changes only in its own turn,
     // and an empty queue never fills again. Readers see the count only while they
     // hold the lock, so it is published when the loop lets the lock go or ends.
@@ -1052,6 +1198,7 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
     }
     const auto cycle = static_cast<std::size_t>(ParaCycle);
     for (std::int32_t pass = 0; pass < passes; ++pass) {
+        mNextWarriorIndex = 0;
         if (!PassGate(mProcessThrottle))
             return;
         for (std::int32_t i = 0; i < warriorCount; ++i) {
@@ -1059,19 +1206,37 @@ void TSimulator::ExecuteCycle(std::int32_t ParaCycle) {
             const std::int32_t turnsLeft = warrior.ParallelExecutionCount();
             if (turnsLeft <= 0)
                 continue;
+            TSimulatorProcessQueue& queue = warrior.ProcessQueue();
+            // A warrior without processes would take a turn that does nothing; one
+            // stepped by hand must show a step, so its gate is not passed at all.
+            if (queue.Processes() <= 0) {
+                warrior.SetParallelExecutionCount(0);
+                continue;
+            }
             if (StopRequested())
                 return;
+            mNextWarriorIndex = i;
             if (!PassGate(mWarriorThrottle))
                 return;
             mCurrentWarrior = &warrior;
             mCurrentWarriorIndex = i;
-            TSimulatorProcessQueue& queue = warrior.ProcessQueue();
             double& audioSample = warrior.AudioSignal()[cycle];
-            ExecuteGatedStep(context, i, queue, warrior.PSpaceAccess(), audioSample);
-            UseUnit(mWarriorThrottle);
+            const bool hit =
+                ExecuteGatedStep(context, i, queue, warrior.PSpaceAccess(), audioSample);
+            mNextWarriorIndex = i + 1;
             context.mInstructionPointer[i] = queue.GetHead();
             warrior.SetParallelExecutionCount(turnsLeft - 1);
+            if (hit)
+                HoldAtBreakpoint();
+            UseUnit(mWarriorThrottle);
         }
         UseUnit(mProcessThrottle);
+    }
+    mNextWarriorIndex = 0;
+    // A grant of the rest of the cycle's passes ends with the cycle.
+    if (mProcessThrottle.IsEnabled()) {
+        ReleaseWorkerLock();
+        mProcessThrottle.EndOpenGrant();
+        AcquireWorkerLock();
     }
 }

@@ -134,6 +134,7 @@ void TSpeedThrottle::SetPaused(bool ParaValue) {
             return;
         if (ParaValue) {
             mBucket = 0.0;
+            mGrant = g_none;
             mPaused = true;
             return;
         }
@@ -164,6 +165,7 @@ void TSpeedThrottle::SetQuantity(double ParaValue) {
         if (!mEnabled || mPaused)
             return;
         mBucket = ParaValue > mMaximumBucketSize ? mMaximumBucketSize : ParaValue;
+        mGrant = g_none;
     }
     mContinueSignal.Signal();
 }
@@ -211,10 +213,43 @@ void TSpeedThrottle::QuantityUsed(double ParaValue) {
         mBucket = 0.0;
 }
 
+void TSpeedThrottle::Grant(double ParaQuantity) {
+    {
+        std::lock_guard<std::mutex> lock(mCriticalSection);
+        if (!mEnabled || mPaused || mSpeed != 0.0)
+            return;
+        mBucket = ParaQuantity > 0.0 ? ParaQuantity : 0.0;
+        mGrant = g_counted;
+    }
+    mContinueSignal.Signal();
+}
+
+void TSpeedThrottle::GrantUntilReset() {
+    {
+        std::lock_guard<std::mutex> lock(mCriticalSection);
+        if (!mEnabled || mPaused || mSpeed != 0.0)
+            return;
+        mBucket = std::numeric_limits<double>::max();
+        mGrant = g_until_reset;
+    }
+    mContinueSignal.Signal();
+}
+
+void TSpeedThrottle::EndOpenGrant() {
+    std::lock_guard<std::mutex> lock(mCriticalSection);
+    if (mGrant != g_until_reset)
+        return;
+    mBucket = 0.0;
+    mGrant = g_none;
+}
+
 void TSpeedThrottle::Reset() {
     std::lock_guard<std::mutex> lock(mCriticalSection);
-    mBucket = 0.0;
     RestartTicks();
+    if (mGrant == g_counted)
+        return;
+    mBucket = 0.0;
+    mGrant = g_none;
 }
 
 bool TSpeedThrottle::ContinueSignalled() const {
@@ -223,6 +258,7 @@ bool TSpeedThrottle::ContinueSignalled() const {
 
 void TSpeedThrottle::Recalculate() {
     mBucket = 0.0;
+    mGrant = g_none;
     mQuantityPerTime = mSpeed;
     if (mSpeed > 0.0)
         mTimePerQuantity = 1.0 / mSpeed;
@@ -243,7 +279,8 @@ void TSpeedThrottle::Refill() {
     const double elapsedSeconds =
         static_cast<double>(elapsedTicks) / static_cast<double>(mFrequency);
     mBucket += elapsedSeconds * mQuantityPerTime;
-    if (mBucket > mMaximumBucketSize)
+    // A grant by hand may exceed the cap: nothing flows in beside it.
+    if (mBucket > mMaximumBucketSize && mGrant == g_none)
         mBucket = mMaximumBucketSize;
 }
 

@@ -94,7 +94,21 @@ public:
     // Takes ParaValue units out of an enabled throttle's bucket, stopping at 0.
     void QuantityUsed(double ParaValue);
 
-    // Empties the bucket and restarts the clock.
+    // Stepping by hand. Grant sets a throttle of speed 0 that is enabled and not
+    // paused to let exactly ParaQuantity more units through, above the bucket's cap
+    // if need be, and keeps that count across Reset: the simulator resets its
+    // throttles at the start of every round or cycle, and N steps asked for must be N
+    // steps wherever they end. GrantUntilReset lets units through until the next
+    // Reset or EndOpenGrant instead: the rest of the round, cycle or battle. Both
+    // signal the continue event; like SetQuantity they do nothing while disabled or
+    // paused. A new speed, pause or enabling ends either grant.
+    void Grant(double ParaQuantity);
+    void GrantUntilReset();
+    // Ends a grant from GrantUntilReset (emptying the bucket) and leaves everything
+    // else as it is.
+    void EndOpenGrant();
+
+    // Empties the bucket and restarts the clock; a counted grant stays (see Grant).
     void Reset();
 
     // Whether a continue signal is set and not yet consumed by a sleep.
@@ -138,4 +152,7 @@ private:
     double mMaximumWaitingTime = 0.0;
     double mBucket = 0.0;
     double mMaximumBucketSize = 0.0;
+    // What the bucket holds while stepping by hand.
+    enum TGrant { g_none, g_counted, g_until_reset };
+    TGrant mGrant = g_none;
 };

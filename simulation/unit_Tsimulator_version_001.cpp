@@ -90,6 +90,9 @@ void TSimulator::Stop() {
     }
     mAttention.fetch_add(1);
     mControlChanged.notify_all();
+    // A worker holding at a breakpoint tests the stop flag under this mutex.
+    { std::lock_guard<std::mutex> lock(mBreakMutex); }
+    mBreakChanged.notify_all();
 }
 
 void TSimulator::WaitForDone() {
@@ -134,6 +137,86 @@ void TSimulator::Terminate() {
 std::string TSimulator::RefusalReason() const {
     std::lock_guard<std::mutex> control(mControlMutex);
     return mRefusalReason;
+}
+
+// ------------------------------------------------------------------ debugging
+
+TStepPreview TSimulator::PreviewStep() {
+    if (mWarriorCount <= 0 || mCore.empty())
+        return {};
+    TStepPreview preview = mStepUnderWay;
+    if (preview.mProgramCounter < 0) {
+        // Between steps: the next warrior in turn that still has a process.
+        preview = {};
+        for (std::int32_t k = 0; k < mWarriorCount && preview.mWarrior < 0; ++k) {
+            const std::int32_t index = (mNextWarriorIndex + k) % mWarriorCount;
+            const TSimulatorProcessQueue& queue =
+                mWarrior[static_cast<std::size_t>(index)]->ProcessQueue();
+            if (queue.Processes() > 0) {
+                preview.mWarrior = index;
+                preview.mProgramCounter = queue.GetHead();
+            }
+        }
+        if (preview.mWarrior < 0)
+            return {};
+        preview.mInstruction = mCore[static_cast<std::size_t>(preview.mProgramCounter)];
+    }
+    PreviewPointers(preview);
+    return preview;
+}
+
+void TSimulator::SetBreakpoint(std::int32_t ParaCell, TBreakpointKind ParaKind, bool ParaOn) {
+    if (ParaCell < 0 || static_cast<std::size_t>(ParaCell) >= mBreakpoints.size())
+        return;
+    std::uint8_t& kinds = mBreakpoints[static_cast<std::size_t>(ParaCell)];
+    const bool hadAny = kinds != 0;
+    kinds = static_cast<std::uint8_t>(ParaOn ? (kinds | ParaKind) : (kinds & ~ParaKind));
+    const bool hasAny = kinds != 0;
+    if (hadAny != hasAny) {
+        mBreakpointCount.fetch_add(hasAny ? 1 : -1);
+        // The unmetered loop must leave for the gates (or may come back).
+        mAttention.fetch_add(1);
+    }
+}
+
+std::uint8_t TSimulator::BreakpointKinds(std::int32_t ParaCell) const {
+    if (ParaCell < 0 || static_cast<std::size_t>(ParaCell) >= mBreakpoints.size())
+        return 0;
+    return mBreakpoints[static_cast<std::size_t>(ParaCell)];
+}
+
+void TSimulator::ClearBreakpoints() {
+    std::fill(mBreakpoints.begin(), mBreakpoints.end(), std::uint8_t{0});
+    mBreakpointCount.store(0);
+    mAttention.fetch_add(1);
+}
+
+void TSimulator::ContinueFromBreakpoint() {
+    {
+        std::lock_guard<std::mutex> lock(mBreakMutex);
+        mBreakReleased = true;
+    }
+    mBreakChanged.notify_all();
+}
+
+void TSimulator::HoldAtBreakpoint() {
+    ReleaseWorkerLock();
+    {
+        std::unique_lock<std::mutex> lock(mBreakMutex);
+        mHoldingAtBreakpoint.store(true);
+        mBreakChanged.wait(lock, [this] { return mBreakReleased || StopRequested(); });
+        mBreakReleased = false;
+        mHoldingAtBreakpoint.store(false);
+    }
+    AcquireWorkerLock();
+}
+
+std::vector<TStepHistoryEntry> TSimulator::History() const {
+    std::vector<TStepHistoryEntry> entries;
+    entries.reserve(mHistoryCount);
+    for (std::size_t k = 1; k <= mHistoryCount; ++k)
+        entries.push_back(mHistory[(mHistoryNext + HistoryLength - k) % HistoryLength]);
+    return entries;
 }
 
 // ------------------------------------------------------------------ the lock
@@ -221,6 +304,12 @@ void TSimulator::ApplySettings() {
         mCore.resize(coreSize, EmptyInstruction);
     mRandomWarriorPositionGenerator.SetCoreSize(mSettings.CoreSize());
     mRandomWarriorPositionGenerator.SetMaxWarriorSize(mSettings.MaxWarriorSize());
+    if (mBreakpoints.size() != coreSize) {
+        mBreakpoints.resize(coreSize, 0);
+        mBreakpointCount.store(static_cast<std::int32_t>(
+            std::count_if(mBreakpoints.begin(), mBreakpoints.end(),
+                          [](std::uint8_t ParaKinds) { return ParaKinds != 0; })));
+    }
     const auto warriorCount = static_cast<std::size_t>(mSettings.MaxWarriorCount());
     if (mWarrior.size() != warriorCount)
         mWarrior.resize(warriorCount, nullptr);
@@ -342,6 +431,7 @@ void TSimulator::ExecuteMultiBattle() {
 void TSimulator::ExecuteBattle() {
     AcquireWorkerLock();
     ++mBattleNumber;
+    ClearHistory();
     PrepareBattleWarriors();
     ResetThrottle(mRoundThrottle);
     for (std::int32_t round = 0; round < mLimits.mMaxRounds; ++round) {
@@ -374,6 +464,7 @@ bool TSimulator::ExecuteRoundCycles() {
             }
         }
         mCycle.store(cycle, std::memory_order_relaxed);
+        mNextWarriorIndex = 0;
         if (StopRequested() || !PassGate(mCycleThrottle))
             return false;
         ExecuteCycle(cycle);
@@ -430,6 +521,8 @@ void TSimulator::ShareBattlePSpaces() {
 
 void TSimulator::PrepareRound(std::int32_t ParaRound) {
     mRound = ParaRound;
+    mStepUnderWay = {};
+    mNextWarriorIndex = 0;
     std::fill(mCore.begin(), mCore.end(), EmptyInstruction);
     mCoreVisualizer->Reset();
     mAudioCycle = 0.0;

@@ -25,6 +25,7 @@
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -231,7 +232,7 @@ public:
     // of every battle.
     static constexpr std::size_t HistoryLength = 100;
     std::vector<TStepHistoryEntry> History() const;
-    // Instructions recorded since the series began; a change means new entries.
+    // Advanced whenever the history changes; readers redraw only then.
     std::uint64_t HistorySerial() const { return mHistorySerial; }
 
     // --- the executor, callable on its own with the worker idle ---------------------
@@ -314,9 +315,11 @@ private:
     void ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
     // Shows each warrior's next address to readers of the visualizer.
     void PublishInstructionPointers(std::int16_t* ParaInstructionPointers);
-    // One turn per warrior, and no throttle below the cycle level metering.
+    // One turn per warrior, no throttle below the cycle level metering, and no
+    // breakpoint to watch for.
     bool CycleIsUnmetered() const {
         return !mParallelExecution.load(std::memory_order_relaxed) &&
+               mBreakpointCount.load(std::memory_order_relaxed) == 0 &&
                !mProcessThrottle.IsEnabled() && !mWarriorThrottle.IsEnabled() &&
                !mActionThrottle.IsEnabled();
     }
@@ -352,9 +355,31 @@ private:
     // that loop runs only while the action throttle is disabled, and lets readers
     // in between cycles, so the step's three actions follow each other at once,
     // which is what the gates of a disabled throttle would let happen.
-    void ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
+    // The gated step also keeps the debugger's view: the step under way, the history,
+    // and the breakpoints, whose hit it reports with true.
+    bool ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
                           TSimulatorProcessQueue& ParaQueue, const TPSpaceAccess& ParaPSpace,
                           double& ParaAudioSample);
+    // The debugger's side of a gated step: taken after the fetch, after each
+    // addressing action, and when the step is complete.
+    void BeginWatchedStep(std::int32_t ParaWarriorIndex, std::int32_t ParaProgramCounter);
+    void EndWatchedStep() {
+        mLastWatchedStep = mStepUnderWay;
+        mStepUnderWay.mProgramCounter = -1;
+        mWatchedStepCompleted = true;
+    }
+    bool CheckBreakpoints(const TStepPreview& ParaStep);
+    void RecordBreakpointHit(std::int32_t ParaCell, TBreakpointKind ParaKind,
+                             const TStepPreview& ParaStep);
+    // Lets the lock go and waits for ContinueFromBreakpoint or a stop.
+    void HoldAtBreakpoint();
+    // Works out the pointers of the actions ParaStep has not taken yet, on the core as
+    // it stands, and undoes what working them out changed.
+    void PreviewPointers(TStepPreview& ParaStep);
+    void ClearHistory() {
+        mHistoryCount = 0;
+        ++mHistorySerial;
+    }
     template <bool Gated>
     [[gnu::always_inline]] inline void
     ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
@@ -425,6 +450,29 @@ private:
     // The P-spaces shared by warriors of one PIN in the battle under way, one per
     // PIN, cleared at the battle's start like the warriors' own.
     std::vector<TPSpaceArray> mSharedPSpaces;
+
+    // The debugger's view, written by the worker with the lock held: the gated step
+    // under way (mProgramCounter -1 between steps), the one completed last, and the
+    // working warrior whose turn comes next when no step is under way.
+    TStepPreview mStepUnderWay;
+    TStepPreview mLastWatchedStep;
+    bool mWatchedStepCompleted = false;
+    std::int32_t mNextWarriorIndex = 0;
+    // Breakpoint kinds per cell, written by readers under the lock; the count lets
+    // the worker decide lock-free whether to watch.
+    std::vector<std::uint8_t> mBreakpoints;
+    std::atomic<std::int32_t> mBreakpointCount{0};
+    std::atomic<std::uint32_t> mBreakpointHits{0};
+    TBreakpointHit mLastBreakpointHit;
+    std::atomic<bool> mHoldingAtBreakpoint{false};
+    std::mutex mBreakMutex;
+    std::condition_variable mBreakChanged;
+    bool mBreakReleased = false;
+    // The history ring: mHistoryCount entries, the newest at mHistoryNext - 1.
+    std::array<TStepHistoryEntry, HistoryLength> mHistory{};
+    std::size_t mHistoryNext = 0;
+    std::size_t mHistoryCount = 0;
+    std::uint64_t mHistorySerial = 0;
 
     // Whether the thread running the executor holds mCriticalSection now.
     bool mWorkerHoldsLock = false;

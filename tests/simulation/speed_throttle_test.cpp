@@ -225,3 +225,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SignalCase>& ParaInfo) { return ParaInfo.param.name; });
 
 } // namespace
+
+namespace {
+
+// Stepping by hand: a counted grant passes its cap and outlives the resets at unit
+// boundaries; an open one ends at the next reset.
+TEST_F(SimulatedThrottle, GrantsByHandKeepTheirCountAcrossResets) {
+    Configure(0.0, 1.0, 0.5);
+    mThrottle.Grant(5.0);
+    EXPECT_EQ(StepsWithoutWaiting(2), 2);
+    mThrottle.Reset();
+    Advance(10.0);
+    EXPECT_EQ(StepsWithoutWaiting(100), 3);
+
+    mThrottle.GrantUntilReset();
+    EXPECT_EQ(StepsWithoutWaiting(1000), 1000);
+    mThrottle.EndOpenGrant();
+    EXPECT_EQ(mThrottle.QuantityAvailable(), 0.0);
+    mThrottle.GrantUntilReset();
+    mThrottle.Reset();
+    EXPECT_EQ(mThrottle.QuantityAvailable(), 0.0);
+
+    mThrottle.Grant(2.0);
+    mThrottle.EndOpenGrant();  // a counted grant is not open
+    mThrottle.SetPaused(true); // pausing ends it
+    mThrottle.SetPaused(false);
+    EXPECT_EQ(mThrottle.QuantityAvailable(), 0.0);
+}
+
+TEST_F(SimulatedThrottle, GrantsNeedAThrottleSteppedByHand) {
+    Configure(10.0, 1.0, 0.5);
+    mThrottle.Grant(5.0);
+    EXPECT_EQ(mThrottle.Quantity(), 0.0) << "a throttle with a speed meters by itself";
+    mThrottle.SetSpeed(0.0);
+    mThrottle.SetPaused(true);
+    mThrottle.Grant(5.0);
+    mThrottle.GrantUntilReset();
+    mThrottle.SetPaused(false);
+    EXPECT_EQ(mThrottle.Quantity(), 0.0) << "a paused throttle takes no grant";
+}
+
+} // namespace
