@@ -18,8 +18,10 @@ const char* const MeasuringText = " 7999 DAT.AB $7999, $7999 ";
 constexpr TColor SilverColor = 0xC0C0C0;
 constexpr TColor InstructionPointerColor = 0x0000FF; // red
 constexpr TColor TextBoxColor = 0x000000;
-// Navy keeps red, silver and the warriors' light colours readable on it.
+// The next step's line: white on navy. Its cell is always an instruction pointer, so
+// the red it would otherwise take says nothing more, and red on navy reads poorly.
 constexpr TColor NextStepBoxColor = 0x800000;
+constexpr TColor NextStepTextColor = 0xFFFFFF;
 constexpr TColor ExecutedBreakpointColor = 0x2828FF; // red
 constexpr TColor WrittenBreakpointColor = 0x00A5FF;  // orange
 constexpr TColor PointerTagColor = 0xFFFFFF;
@@ -192,7 +194,8 @@ void TSimulatorCoreViewer::Render() {
         painter.fillRect(mCellSpacingWidth, y, mGutterWidth, mCellHeight, ColorFromTColor(box));
         DrawGutter(painter, y, captured);
         DrawCell(painter, mCellSpacingWidth + mGutterWidth, y, captured.mInstruction,
-                 captured.mCellIndex, captured.mColor, box);
+                 captured.mCellIndex, captured.mIsNextStep ? NextStepTextColor : captured.mColor,
+                 box);
     }
 }
 
