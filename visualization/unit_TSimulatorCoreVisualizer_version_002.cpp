@@ -6,9 +6,10 @@
 namespace {
 
 constexpr TPixel InstructionPointerColor{255, 0, 0, 0};
-// Away from the red of the instruction pointers and from the warriors' usual colours.
-constexpr TPixel ExecutedBreakpointColor{255, 0, 255, 0};
-constexpr TPixel WrittenBreakpointColor{255, 255, 0, 0};
+// Away from the red of the instruction pointers and from the main window's warrior
+// colours (yellow, cyan, white, green, magenta).
+constexpr TPixel ExecutedBreakpointColor{255, 64, 160, 0}; // pink
+constexpr TPixel WrittenBreakpointColor{255, 140, 0, 0};   // orange
 // The kind bits as the simulator stores them.
 constexpr std::uint8_t ExecutedBreakpointBit = 1;
 constexpr std::uint8_t WrittenBreakpointBit = 2;

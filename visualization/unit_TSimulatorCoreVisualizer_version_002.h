@@ -131,8 +131,8 @@ public:
     void DrawCoreViewerLine(std::int32_t ParaCellStart, std::int32_t ParaCellStop,
                             TPixel ParaLineColor);
     // Outlines every cell that holds a breakpoint, in the gaps around it, over what
-    // Draw rendered: magenta for bk_executed (1), yellow for bk_written (2), and for
-    // both magenta on the top and left, yellow on the bottom and right. ParaKinds holds
+    // Draw rendered: pink for bk_executed (1), orange for bk_written (2), and for
+    // both pink on the top and left, orange on the bottom and right. ParaKinds holds
     // a breakpoint kind mask per cell, as the simulator keeps them; cells beyond either
     // the core or the vector are skipped.
     void DrawBreakpoints(const std::vector<std::uint8_t>& ParaKinds);

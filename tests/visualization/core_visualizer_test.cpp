@@ -206,8 +206,8 @@ TEST_F(CoreVisualizerTest, DrawingIntoATooSmallDisplayStaysInsideTheMap) {
 }
 
 TEST_F(CoreVisualizerTest, BreakpointsOutlineTheirCellsInTheGapsAndNothingElse) {
-    constexpr TPixel Magenta{255, 0, 255, 0};
-    constexpr TPixel Yellow{255, 255, 0, 0};
+    constexpr TPixel Pink{255, 64, 160, 0};
+    constexpr TPixel Orange{255, 140, 0, 0};
     SetUpCore(300, 1);
     mVisualizer.MarkCell(5, 0, scv_cot_executed);
     mVisualizer.SetWarriorInstructionPointer(0, 5);
@@ -226,8 +226,7 @@ TEST_F(CoreVisualizerTest, BreakpointsOutlineTheirCellsInTheGapsAndNothingElse) 
         TPixel mTopLeft;
         TPixel mBottomRight;
     };
-    const TOutlineCase cases[] = {
-        {5, Magenta, Magenta}, {130, Yellow, Yellow}, {299, Magenta, Yellow}};
+    const TOutlineCase cases[] = {{5, Pink, Pink}, {130, Orange, Orange}, {299, Pink, Orange}};
     std::vector<bool> onOutline(static_cast<std::size_t>(before.Area()), false);
     for (const TOutlineCase& c : cases) {
         const int left = (c.mCell % 128) * 4;
