@@ -5,12 +5,19 @@
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -41,7 +48,9 @@ TFormCoreView::TFormCoreView(QWidget* ParaOwner, TSimulator* ParaSimulator)
     // The listing covers the window on every paint: no erasing, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    resize(DesignedClientWidth, DesignedClientHeight);
+    CreateFollowBar();
+    // The designed height is the listing's; the bar comes on top of it.
+    resize(DesignedClientWidth, DesignedClientHeight + ListingTop());
     // The window that receives the keyboard is the active one; following the
     // platform's focus window works alike on every windowing system.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* ParaWindow) {
@@ -50,20 +59,60 @@ TFormCoreView::TFormCoreView(QWidget* ParaOwner, TSimulator* ParaSimulator)
         }
     });
 
-    mSimulatorCoreViewer.SetDisplayWidth(width());
-    mSimulatorCoreViewer.SetDisplayHeight(height());
     mSimulatorCoreViewer.SetSimulator(mSimulator);
     ApplySimulatorSettings();
     FixWidthToListing();
+    FitListingToWindow();
     SetCellRangeStart(0);
     SetCellRangeStop(MaxCellCount() - 1);
     DrawLocked();
 }
 
+void TFormCoreView::CreateFollowBar() {
+    mFollowBar = new QWidget(this);
+    mFollowBar->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(mFollowBar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    mFollowCheckBox = new QCheckBox(QStringLiteral("Follow"), mFollowBar);
+    mFollowCheckBox->setObjectName(QStringLiteral("FollowCheckBox"));
+    mFollowCheckBox->setToolTip(
+        QStringLiteral("Keep the instruction the next step executes in the middle of the "
+                       "listing. Scrolling by hand turns this off."));
+    // The listing takes the keyboard's place in the window; the box is for the mouse.
+    mFollowCheckBox->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(mFollowCheckBox);
+    layout->addStretch(1);
+    mFollowBar->setFixedHeight(mFollowBar->sizeHint().height());
+    connect(mFollowCheckBox, &QCheckBox::toggled, this, [this](bool ParaOn) {
+        if (ParaOn) {
+            ShowRangeChange(); // centre now, also while the battle is held
+        }
+    });
+}
+
+bool TFormCoreView::Following() const {
+    return mFollowCheckBox->isChecked();
+}
+
+void TFormCoreView::SetFollowing(bool ParaOn) {
+    mFollowCheckBox->setChecked(ParaOn);
+}
+
+int TFormCoreView::ListingTop() const {
+    return mFollowBar->height();
+}
+
 void TFormCoreView::FixWidthToListing() {
     // The listing has a fixed width; the window may only grow taller or shorter.
-    setFixedWidth(mSimulatorCoreViewer.MinDisplayWidth());
+    setFixedWidth(
+        std::max(mSimulatorCoreViewer.MinDisplayWidth(), mFollowBar->minimumSizeHint().width()));
     mSimulatorCoreViewer.SetDisplayWidth(width());
+}
+
+void TFormCoreView::FitListingToWindow() {
+    mFollowBar->setGeometry(0, 0, width(), ListingTop());
+    mSimulatorCoreViewer.SetDisplayWidth(width());
+    mSimulatorCoreViewer.SetDisplayHeight(height() - ListingTop());
 }
 
 void TFormCoreView::ApplySimulatorSettings() {
@@ -94,7 +143,22 @@ void TFormCoreView::DrawUnderLock() {
     const TPixel color = mCoreVisualizerLineColor;
     mSimulatorCoreViewer.SetBackgroundColor(
         TPixel{color.mRed, color.mGreen, color.mBlue, 0}.Value());
-    mSimulatorCoreViewer.Capture();
+    // One preview serves both the centring and the listing's marks.
+    const TStepPreview preview =
+        mSimulatorCoreViewer.CoreSize() > 0 ? mSimulator->PreviewStep() : TStepPreview{};
+    // The main window underlines every view's range after its tick, so a range moved
+    // here needs no RangeChanged; emitting it would also run the receivers while the
+    // lock is held.
+    if (Following() && preview.mWarrior >= 0) {
+        CentreOn(preview.mProgramCounter);
+    }
+    mSimulatorCoreViewer.Capture(preview);
+}
+
+void TFormCoreView::CentreOn(std::int32_t ParaCell) {
+    const std::int32_t start = ParaCell - MaxCellCount() / 2;
+    SetCellRangeStart(start);
+    SetCellRangeStop(start + std::max(MaxCellCount(), 1) - 1);
 }
 
 void TFormCoreView::UnderlineIn(TSimulatorCoreVisualizer& ParaVisualizer) const {
@@ -134,7 +198,7 @@ void TFormCoreView::closeEvent(QCloseEvent* ParaEvent) {
 void TFormCoreView::paintEvent(QPaintEvent* /*ParaEvent*/) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawImage(0, 0, mSimulatorCoreViewer.Bitmap());
+    painter.drawImage(0, ListingTop(), mSimulatorCoreViewer.Bitmap());
 }
 
 void TFormCoreView::resizeEvent(QResizeEvent* ParaEvent) {
@@ -142,13 +206,18 @@ void TFormCoreView::resizeEvent(QResizeEvent* ParaEvent) {
     // The range follows the window's height as it was before this resize.
     SetCellRangeStop(CellRangeStart() + MaxCellCount());
     FixWidthToListing();
-    mSimulatorCoreViewer.SetDisplayWidth(width());
-    mSimulatorCoreViewer.SetDisplayHeight(height());
+    FitListingToWindow();
     // The resized bitmap is blank until drawn again.
     ShowRangeChange();
 }
 
 void TFormCoreView::ScrollBy(std::int32_t ParaCells) {
+    if (ParaCells == 0) {
+        return;
+    }
+    // Scrolling by hand means looking elsewhere; the next tick would pull the listing
+    // straight back.
+    SetFollowing(false);
     SetCellRangeStart(CellRangeStart() + ParaCells);
     SetCellRangeStop(CellRangeStop() + ParaCells);
     ShowRangeChange();
@@ -180,6 +249,11 @@ void TFormCoreView::wheelEvent(QWheelEvent* ParaEvent) {
 }
 
 void TFormCoreView::mousePressEvent(QMouseEvent* ParaEvent) {
+    // Only the left button drags; the right one opens the cell's menu.
+    if (ParaEvent->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(ParaEvent);
+        return;
+    }
     const QPoint position = ParaEvent->position().toPoint();
     mMouseDown = true;
     mOldMouseX = mMouseX = position.x();
@@ -198,6 +272,71 @@ void TFormCoreView::mouseMoveEvent(QMouseEvent* ParaEvent) {
     ScrollBy(mMouseY - mOldMouseY);
 }
 
-void TFormCoreView::mouseReleaseEvent(QMouseEvent* /*ParaEvent*/) {
-    mMouseDown = false;
+void TFormCoreView::mouseReleaseEvent(QMouseEvent* ParaEvent) {
+    if (ParaEvent->button() == Qt::LeftButton) {
+        mMouseDown = false;
+    }
+}
+
+std::int32_t TFormCoreView::CellAtPoint(QPoint ParaPoint) const {
+    if (ParaPoint.y() < ListingTop()) {
+        return -1;
+    }
+    return mSimulatorCoreViewer.CellAt(ParaPoint.y() - ListingTop());
+}
+
+void TFormCoreView::contextMenuEvent(QContextMenuEvent* ParaEvent) {
+    const std::unique_ptr<QMenu> menu(CreateCellMenu(CellAtPoint(ParaEvent->pos())));
+    menu->exec(ParaEvent->globalPos());
+}
+
+QMenu* TFormCoreView::CreateCellMenu(std::int32_t ParaCell) {
+    auto* menu = new QMenu(this);
+    const std::int32_t coreSize = mSimulatorCoreViewer.CoreSize();
+    const bool isCell = coreSize > 0 && ParaCell >= 0 && ParaCell < coreSize;
+    QAction* title = menu->addAction(isCell ? QStringLiteral("Cell %1").arg(ParaCell)
+                                            : QStringLiteral("No cell"));
+    title->setEnabled(false);
+    menu->addSeparator();
+    std::uint8_t kinds = 0;
+    if (isCell) {
+        mSimulator->Lock();
+        kinds = mSimulator->BreakpointKinds(ParaCell);
+        mSimulator->UnLock();
+    }
+    const auto addKind = [&](const QString& ParaText, TBreakpointKind ParaKind,
+                             const char* ParaName) {
+        QAction* action = menu->addAction(ParaText);
+        action->setObjectName(QLatin1String(ParaName));
+        action->setCheckable(true);
+        action->setChecked((kinds & ParaKind) != 0);
+        action->setEnabled(isCell);
+        connect(action, &QAction::triggered, this, [this, ParaCell, ParaKind](bool ParaOn) {
+            SetBreakpoint(ParaCell, ParaKind, ParaOn);
+        });
+    };
+    addKind(QStringLiteral("Break when &executed"), bk_executed, "BreakWhenExecuted");
+    addKind(QStringLiteral("Break when &written"), bk_written, "BreakWhenWritten");
+    menu->addSeparator();
+    QAction* clear = menu->addAction(QStringLiteral("&Clear all breakpoints"), this,
+                                     &TFormCoreView::ClearBreakpoints);
+    clear->setObjectName(QStringLiteral("ClearAllBreakpoints"));
+    clear->setEnabled(coreSize > 0);
+    return menu;
+}
+
+void TFormCoreView::SetBreakpoint(std::int32_t ParaCell, TBreakpointKind ParaKind, bool ParaOn) {
+    mSimulator->Lock();
+    mSimulator->SetBreakpoint(ParaCell, ParaKind, ParaOn);
+    mSimulator->UnLock();
+    DrawLocked();
+    emit BreakpointsChanged(this);
+}
+
+void TFormCoreView::ClearBreakpoints() {
+    mSimulator->Lock();
+    mSimulator->ClearBreakpoints();
+    mSimulator->UnLock();
+    DrawLocked();
+    emit BreakpointsChanged(this);
 }

@@ -4,6 +4,11 @@
 // stretch in the visualizer's image in the window's own colour, and scrolls with the
 // wheel (Shift for whole pages) or by dragging. Any number can be open at once; the
 // main window owns them and redraws them on every visualization tick.
+//
+// For stepping through a battle: "Follow" keeps the instruction the next step executes
+// in the middle of the listing (scrolling by hand turns it off, as the user then wants
+// to look elsewhere), and a right click on a line sets or clears that cell's
+// breakpoints.
 
 #include "visualization/unit_TPixelMap_version_001.h"
 #include "visualization/unit_TSimulatorCoreViewer_version_001.h"
@@ -12,8 +17,11 @@
 
 #include <cstdint>
 
+class QCheckBox;
+class QMenu;
 class TSimulator;
 class TSimulatorCoreVisualizer;
+enum TBreakpointKind : std::uint8_t;
 
 class TFormCoreView : public QWidget {
     Q_OBJECT
@@ -32,6 +40,17 @@ public:
     void SetCoreVisualizerLineColor(TPixel ParaColor) { mCoreVisualizerLineColor = ParaColor; }
 
     const TSimulatorCoreViewer& Viewer() const { return mSimulatorCoreViewer; }
+
+    // Whether every draw centres the listing on the next step's program counter.
+    bool Following() const;
+    void SetFollowing(bool ParaOn);
+    // Where the listing begins below the window's Follow bar.
+    int ListingTop() const;
+    // The listed cell at a point of the window, -1 where no cell is listed.
+    std::int32_t CellAtPoint(QPoint ParaPoint) const;
+    // The menu a right click on a cell opens (ParaCell -1: no cell, its actions
+    // disabled); the caller owns it. Its actions work on the simulator at once.
+    QMenu* CreateCellMenu(std::int32_t ParaCell);
 
     void ApplySimulatorSettings();
 
@@ -54,6 +73,9 @@ signals:
     // The listed range changed by scrolling, dragging or resizing; the listing is
     // already redrawn, the underline in the core image is the main window's to redraw.
     void RangeChanged(TFormCoreView* ParaView);
+    // A breakpoint was set or cleared from this window's menu; the listing is already
+    // redrawn, the core picture's markers are the main window's to redraw.
+    void BreakpointsChanged(TFormCoreView* ParaView);
 
 protected:
     void closeEvent(QCloseEvent* ParaEvent) override;
@@ -63,17 +85,25 @@ protected:
     void mousePressEvent(QMouseEvent* ParaEvent) override;
     void mouseMoveEvent(QMouseEvent* ParaEvent) override;
     void mouseReleaseEvent(QMouseEvent* ParaEvent) override;
+    void contextMenuEvent(QContextMenuEvent* ParaEvent) override;
 
 private:
     void FormActivate();
     void ScrollBy(std::int32_t ParaCells);
     // Shows a new range at once, also while no battle runs and nothing else redraws.
     void ShowRangeChange();
+    void CreateFollowBar();
     void FixWidthToListing();
+    void FitListingToWindow();
+    void CentreOn(std::int32_t ParaCell);
+    void SetBreakpoint(std::int32_t ParaCell, TBreakpointKind ParaKind, bool ParaOn);
+    void ClearBreakpoints();
 
     TSimulator* mSimulator;
     TSimulatorCoreViewer mSimulatorCoreViewer;
     TPixel mCoreVisualizerLineColor;
+    QWidget* mFollowBar = nullptr;
+    QCheckBox* mFollowCheckBox = nullptr;
     bool mMouseDown = false;
     std::int32_t mOldMouseX = 0;
     std::int32_t mOldMouseY = 0;

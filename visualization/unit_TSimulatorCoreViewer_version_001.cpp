@@ -18,6 +18,17 @@ const char* const MeasuringText = " 7999 DAT.AB $7999, $7999 ";
 constexpr TColor SilverColor = 0xC0C0C0;
 constexpr TColor InstructionPointerColor = 0x0000FF; // red
 constexpr TColor TextBoxColor = 0x000000;
+// The next step's line: white on navy. Its cell is always an instruction pointer, so
+// the red it would otherwise take says nothing more, and red on navy reads poorly.
+constexpr TColor NextStepBoxColor = 0x800000;
+constexpr TColor NextStepTextColor = 0xFFFFFF;
+constexpr TColor ExecutedBreakpointColor = 0x2828FF; // red
+constexpr TColor WrittenBreakpointColor = 0x00A5FF;  // orange
+constexpr TColor PointerTagColor = 0xFFFFFF;
+const char* const WidestPointerTag = "AB";
+// The simulator's TBreakpointKind bits.
+constexpr std::uint8_t ExecutedBreakpointBit = 1;
+constexpr std::uint8_t WrittenBreakpointBit = 2;
 constexpr std::uint8_t NoWarrior = 255;
 
 // Smallest digit count d with 10^d >= ParaCoreSize, at least 1 so that an index
@@ -87,6 +98,10 @@ void TSimulatorCoreViewer::Measure() {
     mCellWidth = metrics.horizontalAdvance(QString::fromLatin1(MeasuringText));
     mCellHeight = metrics.height();
     mFontAscent = metrics.ascent();
+    // One square slot per breakpoint kind, then room for the widest pointer tag.
+    mPointerTagX = 2 * mCellHeight;
+    mGutterWidth = mPointerTagX + metrics.horizontalAdvance(QString::fromLatin1(WidestPointerTag)) +
+                   metrics.horizontalAdvance(QLatin1Char(' '));
 }
 
 // Lines that fit, counting a partly visible last line.
@@ -121,22 +136,42 @@ TColor TSimulatorCoreViewer::CellColor(std::int32_t ParaCellIndex) const {
     return color;
 }
 
+bool TSimulatorCoreViewer::CanCapture() const {
+    return mCoreSize > 0 && mSimulator != nullptr && mCellRangeStart >= 0 &&
+           mCellRangeStart < mCoreSize && mCellRangeStop >= 0 && mCellRangeStop < mCoreSize;
+}
+
 void TSimulatorCoreViewer::Capture() {
+    if (!CanCapture()) {
+        mLines.clear();
+        return;
+    }
+    Capture(mSimulator->PreviewStep());
+}
+
+void TSimulatorCoreViewer::Capture(const TStepPreview& ParaPreview) {
     mLines.clear();
-    if (mCoreSize <= 0 || mSimulator == nullptr) {
+    if (!CanCapture()) {
         return;
     }
-    if (mCellRangeStart < 0 || mCellRangeStart >= mCoreSize || mCellRangeStop < 0 ||
-        mCellRangeStop >= mCoreSize) {
-        return;
-    }
+    // Without a working warrior the preview's cells mean nothing.
+    const bool stepKnown = ParaPreview.mWarrior >= 0;
     const std::int32_t rangeLength = mCellRangeStop >= mCellRangeStart
                                          ? mCellRangeStop - mCellRangeStart + 1
                                          : mCoreSize - mCellRangeStart + mCellRangeStop + 1;
     const std::int32_t lineCount = std::min(rangeLength, LineCapacity());
     std::int32_t cell = mCellRangeStart;
     for (std::int32_t line = 0; line < lineCount; ++line) {
-        mLines.push_back({cell, mSimulator->GetCoreInstruction(cell), CellColor(cell)});
+        std::uint8_t tags = 0;
+        if (stepKnown && cell == ParaPreview.mPointerA) {
+            tags |= PointerTagA;
+        }
+        if (stepKnown && cell == ParaPreview.mPointerB) {
+            tags |= PointerTagB;
+        }
+        mLines.push_back({cell, mSimulator->GetCoreInstruction(cell), CellColor(cell),
+                          stepKnown && cell == ParaPreview.mProgramCounter, tags,
+                          mSimulator->BreakpointKinds(cell)});
         cell = cell + 1 == mCoreSize ? 0 : cell + 1;
     }
 }
@@ -152,11 +187,65 @@ void TSimulatorCoreViewer::Render() {
     QPainter painter(&mBitmap);
     painter.setFont(mFont);
     for (std::size_t line = 0; line < mLines.size(); ++line) {
+        const TCapturedLine& captured = mLines[line];
         const std::int32_t y = mCellSpacingHeight +
                                static_cast<std::int32_t>(line) * (mCellHeight + mCellSpacingHeight);
-        DrawCell(painter, mCellSpacingWidth, y, mLines[line].mInstruction, mLines[line].mCellIndex,
-                 mLines[line].mColor);
+        const TColor box = captured.mIsNextStep ? NextStepBoxColor : TextBoxColor;
+        painter.fillRect(mCellSpacingWidth, y, mGutterWidth, mCellHeight, ColorFromTColor(box));
+        DrawGutter(painter, y, captured);
+        DrawCell(painter, mCellSpacingWidth + mGutterWidth, y, captured.mInstruction,
+                 captured.mCellIndex, captured.mIsNextStep ? NextStepTextColor : captured.mColor,
+                 box);
     }
+}
+
+void TSimulatorCoreViewer::DrawGutter(QPainter& ParaPainter, std::int32_t ParaY,
+                                      const TCapturedLine& ParaLine) {
+    const std::int32_t slot = mCellHeight;
+    // Marks a little smaller than their slot, so that neighbouring lines' marks
+    // never touch.
+    const std::int32_t inset = std::max(slot / 5, 1);
+    const QRect executedSlot(mCellSpacingWidth + inset, ParaY + inset, slot - 2 * inset,
+                             slot - 2 * inset);
+    const QRect writtenSlot = executedSlot.translated(slot, 0);
+    ParaPainter.save();
+    ParaPainter.setRenderHint(QPainter::Antialiasing, true);
+    ParaPainter.setPen(Qt::NoPen);
+    if ((ParaLine.mBreakpointKinds & ExecutedBreakpointBit) != 0) {
+        ParaPainter.setBrush(ColorFromTColor(ExecutedBreakpointColor));
+        ParaPainter.drawEllipse(executedSlot);
+    }
+    if ((ParaLine.mBreakpointKinds & WrittenBreakpointBit) != 0) {
+        ParaPainter.fillRect(writtenSlot.adjusted(1, 1, -1, -1),
+                             ColorFromTColor(WrittenBreakpointColor));
+    }
+    ParaPainter.restore();
+    if (ParaLine.mPointerTags != 0) {
+        QString tag;
+        if ((ParaLine.mPointerTags & PointerTagA) != 0) {
+            tag += QLatin1Char('A');
+        }
+        if ((ParaLine.mPointerTags & PointerTagB) != 0) {
+            tag += QLatin1Char('B');
+        }
+        ParaPainter.setPen(ColorFromTColor(PointerTagColor));
+        ParaPainter.drawText(mCellSpacingWidth + mPointerTagX, ParaY + mFontAscent, tag);
+    }
+}
+
+std::int32_t TSimulatorCoreViewer::LineAt(std::int32_t ParaY) const {
+    const std::int32_t lineHeight = mCellHeight + mCellSpacingHeight;
+    if (lineHeight <= 0 || ParaY < 0) {
+        return -1;
+    }
+    // The spacing row above a line belongs to it.
+    const std::int32_t line = ParaY / lineHeight;
+    return line < CapturedLineCount() ? line : -1;
+}
+
+std::int32_t TSimulatorCoreViewer::CellAt(std::int32_t ParaY) const {
+    const std::int32_t line = LineAt(ParaY);
+    return line < 0 ? -1 : CapturedCellIndex(line);
 }
 
 QString TSimulatorCoreViewer::FormatNumber(int ParaValue) const {
@@ -182,12 +271,12 @@ QString TSimulatorCoreViewer::CellText(std::int32_t ParaCellIndex,
 
 void TSimulatorCoreViewer::DrawCell(QPainter& ParaPainter, std::int32_t ParaX, std::int32_t ParaY,
                                     const Tinstruction& ParaInstruction, std::int32_t ParaCellIndex,
-                                    TColor ParaColor) {
+                                    TColor ParaColor, TColor ParaBoxColor) {
     // The parts follow one another on one row in one colour and the font is monospaced,
-    // so the line is drawn as one text on one black box.
+    // so the line is drawn as one text on one box.
     const QString text = CellText(ParaCellIndex, ParaInstruction);
     const int width = ParaPainter.fontMetrics().horizontalAdvance(text);
-    ParaPainter.fillRect(ParaX, ParaY, width, mCellHeight, ColorFromTColor(TextBoxColor));
+    ParaPainter.fillRect(ParaX, ParaY, width, mCellHeight, ColorFromTColor(ParaBoxColor));
     ParaPainter.setPen(ColorFromTColor(ParaColor));
     ParaPainter.drawText(ParaX, ParaY + mFontAscent, text);
 }

@@ -4,6 +4,12 @@
 // one cell per line, each line in the colour of the warrior that last touched the cell
 // and in red where a warrior's next instruction lies.
 //
+// Debugging marks sit in a gutter left of the text: a red dot on a cell that breaks
+// when executed, an orange square on one that breaks when written, and "A", "B" or
+// "AB" on the cells the next step's A and B pointers reach. The line of the instruction
+// the next step executes stands on a navy box instead of a black one, so a step shows
+// what it will touch before it happens.
+//
 // Reading the core and rendering the text are two steps: Capture reads the listed cells
 // and their colours from the simulator and must run under the simulator's lock; Render
 // draws what was captured and needs no lock, so text drawing never holds up the worker.
@@ -21,6 +27,7 @@
 
 class QPainter;
 class TSimulator;
+struct TStepPreview;
 
 class TSimulatorCoreViewer {
 public:
@@ -38,7 +45,11 @@ public:
     void SetDisplayWidth(std::int32_t ParaWidth);
     void SetDisplayHeight(std::int32_t ParaHeight);
 
-    std::int32_t MinDisplayWidth() const { return mCellWidth + 2 * mCellSpacingWidth; }
+    // The gutter of breakpoint and pointer marks, then the text.
+    std::int32_t GutterWidth() const { return mGutterWidth; }
+    std::int32_t MinDisplayWidth() const {
+        return mGutterWidth + mCellWidth + 2 * mCellSpacingWidth;
+    }
     std::int32_t MinDisplayHeight() const { return mCellHeight + 2 * mCellSpacingHeight; }
     // Whole lines that fit the display.
     std::int32_t MaxCellCount() const;
@@ -78,9 +89,31 @@ public:
     TColor CapturedLineColor(std::int32_t ParaLine) const {
         return mLines[static_cast<std::size_t>(ParaLine)].mColor;
     }
+    // Whether the line holds the instruction the next step executes.
+    bool CapturedIsNextStep(std::int32_t ParaLine) const {
+        return mLines[static_cast<std::size_t>(ParaLine)].mIsNextStep;
+    }
+    // Which of the next step's pointers reach the line's cell: PointerTagA, PointerTagB.
+    std::uint8_t CapturedPointerTags(std::int32_t ParaLine) const {
+        return mLines[static_cast<std::size_t>(ParaLine)].mPointerTags;
+    }
+    // The cell's breakpoint kinds, as the simulator's TBreakpointKind bits.
+    std::uint8_t CapturedBreakpointKinds(std::int32_t ParaLine) const {
+        return mLines[static_cast<std::size_t>(ParaLine)].mBreakpointKinds;
+    }
+    static constexpr std::uint8_t PointerTagA = 1;
+    static constexpr std::uint8_t PointerTagB = 2;
+    // The line under a point of the display, -1 above or below the captured lines;
+    // the cell listed there, -1 where there is none.
+    std::int32_t LineAt(std::int32_t ParaY) const;
+    std::int32_t CellAt(std::int32_t ParaY) const;
 
     void Reset() {}
+    // Reads the listed cells and the simulator's next step; the caller holds the lock.
     void Capture();
+    // The same with a preview the caller already asked for under the same hold of the
+    // lock, so that one tick asks only once.
+    void Capture(const TStepPreview& ParaPreview);
     void Render();
     void Draw() {
         Capture();
@@ -89,19 +122,24 @@ public:
 
 protected:
     void DrawCell(QPainter& ParaPainter, std::int32_t ParaX, std::int32_t ParaY,
-                  const Tinstruction& ParaInstruction, std::int32_t ParaCellIndex,
-                  TColor ParaColor);
+                  const Tinstruction& ParaInstruction, std::int32_t ParaCellIndex, TColor ParaColor,
+                  TColor ParaBoxColor = 0x000000);
 
 private:
     struct TCapturedLine {
         std::int32_t mCellIndex;
         Tinstruction mInstruction;
         TColor mColor;
+        bool mIsNextStep;
+        std::uint8_t mPointerTags;
+        std::uint8_t mBreakpointKinds;
     };
 
     void Measure();
     std::int32_t LineCapacity() const;
     TColor CellColor(std::int32_t ParaCellIndex) const;
+    bool CanCapture() const;
+    void DrawGutter(QPainter& ParaPainter, std::int32_t ParaY, const TCapturedLine& ParaLine);
     QString FormatNumber(int ParaValue) const;
 
     TSimulator* mSimulator = nullptr;
@@ -110,6 +148,8 @@ private:
     std::int32_t mCoreSize = 0;
     std::int32_t mDisplayWidth = 0;
     std::int32_t mDisplayHeight = 0;
+    std::int32_t mGutterWidth = 0;
+    std::int32_t mPointerTagX = 0;
     std::int32_t mCellWidth = 0;
     std::int32_t mCellHeight = 0;
     std::int32_t mCellSpacingWidth = 1;

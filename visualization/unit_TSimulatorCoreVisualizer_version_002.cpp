@@ -6,6 +6,13 @@
 namespace {
 
 constexpr TPixel InstructionPointerColor{255, 0, 0, 0};
+// Away from the red of the instruction pointers and from the main window's warrior
+// colours (yellow, cyan, white, green, magenta).
+constexpr TPixel ExecutedBreakpointColor{255, 64, 160, 0}; // pink
+constexpr TPixel WrittenBreakpointColor{255, 140, 0, 0};   // orange
+// The kind bits as the simulator stores them.
+constexpr std::uint8_t ExecutedBreakpointBit = 1;
+constexpr std::uint8_t WrittenBreakpointBit = 2;
 
 } // namespace
 
@@ -159,6 +166,31 @@ void TSimulatorCoreVisualizer::DrawCoreViewerLine(std::int32_t ParaCellStart,
         mPixelMap.HorizontalLine(origin.mX, origin.mX + mCellWidth, origin.mY + mCellHeight,
                                  ParaLineColor);
         cell = cell + 1 == mCoreSize ? 0 : cell + 1;
+    }
+}
+
+void TSimulatorCoreVisualizer::DrawBreakpoints(const std::vector<std::uint8_t>& ParaKinds) {
+    const std::size_t cells =
+        std::min(ParaKinds.size(), static_cast<std::size_t>(std::max(mCoreSize, 0)));
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const std::uint8_t kinds = ParaKinds[cell];
+        const bool executed = (kinds & ExecutedBreakpointBit) != 0;
+        const bool written = (kinds & WrittenBreakpointBit) != 0;
+        if (!executed && !written)
+            continue;
+        // The outline runs in the gaps, so the cell's own mark and pointer box stay
+        // readable inside it.
+        const TCellOrigin origin = CellOrigin(static_cast<std::int32_t>(cell));
+        const std::int32_t left = origin.mX - mCellSpacingWidth;
+        const std::int32_t top = origin.mY - mCellSpacingHeight;
+        const std::int32_t right = origin.mX + mCellWidth + mCellSpacingWidth - 1;
+        const std::int32_t bottom = origin.mY + mCellHeight + mCellSpacingHeight - 1;
+        const TPixel leading = executed ? ExecutedBreakpointColor : WrittenBreakpointColor;
+        const TPixel trailing = written ? WrittenBreakpointColor : ExecutedBreakpointColor;
+        mPixelMap.HorizontalLine(left, right, top, leading);
+        mPixelMap.VerticalLine(left, top, bottom, leading);
+        mPixelMap.HorizontalLine(left, right, bottom, trailing);
+        mPixelMap.VerticalLine(right, top, bottom, trailing);
     }
 }
 

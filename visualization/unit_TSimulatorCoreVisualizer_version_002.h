@@ -130,6 +130,12 @@ public:
     // nothing when either bound is not a cell.
     void DrawCoreViewerLine(std::int32_t ParaCellStart, std::int32_t ParaCellStop,
                             TPixel ParaLineColor);
+    // Outlines every cell that holds a breakpoint, in the gaps around it, over what
+    // Draw rendered: pink for bk_executed (1), orange for bk_written (2), and for
+    // both pink on the top and left, orange on the bottom and right. ParaKinds holds
+    // a breakpoint kind mask per cell, as the simulator keeps them; cells beyond either
+    // the core or the vector are skipped.
+    void DrawBreakpoints(const std::vector<std::uint8_t>& ParaKinds);
     // The cell under a pixel position, clamped to the core; -1 without a core.
     std::int32_t GetCoreIndex(std::int32_t ParaX, std::int32_t ParaY) const;
 

@@ -1,13 +1,18 @@
 // The Core View window and its text viewer on a real simulator: what a new window
 // lists, how the range wraps, scrolling with the wheel and by dragging, the colours of
-// the lines, and the text of a line.
+// the lines, the text of a line, and the stepping aids: Follow, the marks of the next
+// step and the breakpoints menu.
 
+#include "../simulation/simulator_test_support.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/UnitCoreView.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -17,6 +22,10 @@ namespace {
 
 constexpr TColor Silver = 0xC0C0C0;
 constexpr TColor Red = 0x0000FF;
+
+QAction* MenuAction(QMenu& ParaMenu, const char* ParaName) {
+    return ParaMenu.findChild<QAction*>(QLatin1String(ParaName));
+}
 
 } // namespace
 
@@ -35,6 +44,63 @@ class TCoreViewTest : public QObject {
         QApplication::sendEvent(mView.get(), &event);
     }
 
+    // Two imps, at 4000 and 1000, in a battle held at the cycle gate; every grant
+    // moves both program counters on.
+    void StartHeldImpBattle() {
+        using namespace simulator_test;
+        mSettings->SetMaxRounds(1);
+        mSettings->SetMaxCycles(80000);
+        mVisualizer->SetWarriorCount(2);
+        mVisualizer->Reset();
+        for (int warrior = 0; warrior < 2; ++warrior) {
+            TSimulatorWarrior& imp = *mSimulator->Battle().AddWarrior(*mSettings);
+            imp.SetSize(1);
+            imp.Instruction()[0] = Cell(ic_mov, im_i, ia_direct, 0, ia_direct, 1);
+            imp.SetInstructionStart(0);
+        }
+        mSimulator->SetFirstRoundPositions({4000, 1000});
+        DisableAllThrottles(*mSimulator);
+        TSpeedThrottle& cycles = mSimulator->CycleThrottle();
+        cycles.SetSpeed(0.0);
+        cycles.SetEnabled(true);
+        mSimulator->Start();
+        mBattleStarted = true;
+        // The round's start empties the bucket; grant again until the grant took.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (LockedCycle() > 0) {
+                    return true;
+                }
+                cycles.SetQuantity(2);
+                return false;
+            }(),
+            10000);
+    }
+    std::int32_t LockedCycle() {
+        mSimulator->Lock();
+        const std::int32_t cycle = mSimulator->Cycle();
+        mSimulator->UnLock();
+        return cycle;
+    }
+    TStepPreview LockedPreview() {
+        mSimulator->Lock();
+        const TStepPreview preview = mSimulator->PreviewStep();
+        mSimulator->UnLock();
+        return preview;
+    }
+    // The captured line that lists ParaCell, -1 when none does.
+    int LineOfCell(std::int32_t ParaCell) const {
+        const TSimulatorCoreViewer& viewer = mView->Viewer();
+        for (int line = 0; line < viewer.CapturedLineCount(); ++line) {
+            if (viewer.CapturedCellIndex(line) == ParaCell) {
+                return line;
+            }
+        }
+        return -1;
+    }
+
+    bool mBattleStarted = false;
+
 private slots:
     void init() {
         mSettings = std::make_unique<TsimulatorSettings>();
@@ -47,6 +113,11 @@ private slots:
         mView = std::make_unique<TFormCoreView>(nullptr, mSimulator.get());
     }
     void cleanup() {
+        if (mBattleStarted) {
+            mSimulator->Stop();
+            mSimulator->WaitForDone();
+            mBattleStarted = false;
+        }
         mView.reset();
         mSimulator.reset();
         mVisualizer.reset();
@@ -60,7 +131,8 @@ private slots:
         QCOMPARE(mView->CellRangeStop(), mView->MaxCellCount() - 1);
         const QFontMetrics metrics(viewer.Font());
         QCOMPARE(viewer.CellWidth(), metrics.horizontalAdvance(" 7999 DAT.AB $7999, $7999 "));
-        QCOMPARE(mView->width(), viewer.CellWidth() + 2);
+        QVERIFY(viewer.GutterWidth() > 0);
+        QCOMPARE(mView->width(), viewer.GutterWidth() + viewer.CellWidth() + 2);
         QCOMPARE(viewer.CapturedLineCount(), mView->MaxCellCount());
         QCOMPARE(viewer.CapturedCellIndex(0), 0);
     }
@@ -100,7 +172,7 @@ private slots:
         const int lineHeight = viewer.CellHeight() + viewer.CellSpacingHeight();
         mView->show();
         QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
-        mView->resize(mView->width(), 1 + 10 * lineHeight + lineHeight / 2);
+        mView->resize(mView->width(), mView->ListingTop() + 1 + 10 * lineHeight + lineHeight / 2);
         QTRY_COMPARE(mView->MaxCellCount(), 10);
         QCOMPARE(mView->width(), viewer.MinDisplayWidth()); // the width stays fixed
         mView->SetCellRangeStart(0);
@@ -214,6 +286,172 @@ private slots:
         QCOMPARE(mView->Viewer().CapturedLineCount(), 2);
         QCOMPARE(mView->Viewer().CellText(42, mSimulator->GetCoreInstruction(42)),
                  QStringLiteral(" 0042 MOV.I  $0000, $0001 "));
+    }
+
+    void followCentresOnTheNextStepAndScrollingByHandEndsIt() {
+        StartHeldImpBattle();
+        mView->SetFollowing(true);
+        const int half = mView->MaxCellCount() / 2;
+        std::int32_t lastCounter = -1;
+        for (int grant = 0; grant < 3; ++grant) {
+            const std::int32_t cycle = LockedCycle();
+            mSimulator->CycleThrottle().SetQuantity(3);
+            QTRY_VERIFY_WITH_TIMEOUT(LockedCycle() >= cycle + 3, 10000);
+            QTest::qWait(20); // let the worker settle at the gate
+            const TStepPreview preview = LockedPreview();
+            QVERIFY(preview.mWarrior >= 0);
+            QVERIFY(preview.mProgramCounter != lastCounter);
+            lastCounter = preview.mProgramCounter;
+            mView->DrawLocked();
+            QCOMPARE(mView->CellRangeStart(), (preview.mProgramCounter - half + 8000) % 8000);
+            QCOMPARE(mView->Viewer().CapturedCellIndex(half), preview.mProgramCounter);
+            QVERIFY(mView->Viewer().CapturedIsNextStep(half));
+        }
+
+        SendWheel(-120 * 5, Qt::NoModifier);
+        QVERIFY(!mView->Following());
+        const std::int32_t scrolledTo = mView->CellRangeStart();
+        mView->DrawLocked();
+        QCOMPARE(mView->CellRangeStart(), scrolledTo);
+    }
+
+    void linesCarryTheNextStepsMarksAndTheirBreakpoints() {
+        StartHeldImpBattle();
+        const TStepPreview preview = LockedPreview();
+        QVERIFY(preview.mWarrior >= 0);
+        // An imp's step reads its own cell and writes the one after it.
+        QCOMPARE(preview.mPointerA, preview.mProgramCounter);
+        QCOMPARE(preview.mPointerB, (preview.mProgramCounter + 1) % 8000);
+        mSimulator->Lock();
+        mSimulator->SetBreakpoint(preview.mProgramCounter, bk_executed, true);
+        mSimulator->SetBreakpoint(preview.mPointerB, bk_written, true);
+        mSimulator->SetBreakpoint(preview.mPointerB, bk_executed, true);
+        mSimulator->UnLock();
+        mView->SetCellRangeStart(preview.mProgramCounter - 2);
+        mView->SetCellRangeStop(preview.mProgramCounter + 3);
+        mView->DrawLocked();
+
+        const TSimulatorCoreViewer& viewer = mView->Viewer();
+        const int atCounter = LineOfCell(preview.mProgramCounter);
+        QCOMPARE(atCounter, 2);
+        struct TLineCase {
+            int mLine;
+            bool mNextStep;
+            std::uint8_t mTags;
+            std::uint8_t mBreakpoints;
+        };
+        const TLineCase cases[] = {
+            {1, false, 0, 0},
+            {2, true, TSimulatorCoreViewer::PointerTagA, bk_executed},
+            {3, false, TSimulatorCoreViewer::PointerTagB, bk_executed | bk_written},
+            {4, false, 0, 0},
+        };
+        for (const TLineCase& c : cases) {
+            QCOMPARE(viewer.CapturedIsNextStep(c.mLine), c.mNextStep);
+            QCOMPARE(viewer.CapturedPointerTags(c.mLine), c.mTags);
+            QCOMPARE(viewer.CapturedBreakpointKinds(c.mLine), c.mBreakpoints);
+        }
+        // The next step's line stands on navy, the others on black.
+        const int lineHeight = viewer.CellHeight() + viewer.CellSpacingHeight();
+        const int textX = viewer.CellSpacingWidth() + viewer.GutterWidth() + 1;
+        const QImage& bitmap = viewer.Bitmap();
+        QCOMPARE(bitmap.pixelColor(textX, 1 + 2 * lineHeight), QColor(0, 0, 128));
+        QCOMPARE(bitmap.pixelColor(textX, 1 + 1 * lineHeight), QColor(Qt::black));
+    }
+
+    void cellMenuTogglesBothKindsAndClearsThemAll() {
+        mView->SetCellRangeStart(40);
+        mView->SetCellRangeStop(49);
+        QSignalSpy changes(mView.get(), &TFormCoreView::BreakpointsChanged);
+        {
+            const std::unique_ptr<QMenu> menu(mView->CreateCellMenu(42));
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Cell 42"));
+            QVERIFY(!menu->actions().first()->isEnabled());
+            MenuAction(*menu, "BreakWhenExecuted")->trigger();
+            MenuAction(*menu, "BreakWhenWritten")->trigger();
+        }
+        QCOMPARE(changes.count(), 2);
+        mSimulator->Lock();
+        QCOMPARE(mSimulator->BreakpointKinds(42), std::uint8_t{bk_executed | bk_written});
+        mSimulator->SetBreakpoint(45, bk_written, true);
+        mSimulator->UnLock();
+        QCOMPARE(mView->Viewer().CapturedBreakpointKinds(2),
+                 std::uint8_t{bk_executed | bk_written});
+        {
+            // A new menu shows what is set; unchecking clears that kind only.
+            const std::unique_ptr<QMenu> menu(mView->CreateCellMenu(42));
+            QVERIFY(MenuAction(*menu, "BreakWhenExecuted")->isChecked());
+            QVERIFY(MenuAction(*menu, "BreakWhenWritten")->isChecked());
+            MenuAction(*menu, "BreakWhenExecuted")->trigger();
+        }
+        mSimulator->Lock();
+        QCOMPARE(mSimulator->BreakpointKinds(42), std::uint8_t{bk_written});
+        mSimulator->UnLock();
+        {
+            const std::unique_ptr<QMenu> menu(mView->CreateCellMenu(42));
+            MenuAction(*menu, "ClearAllBreakpoints")->trigger();
+        }
+        mSimulator->Lock();
+        QCOMPARE(mSimulator->BreakpointKinds(42), std::uint8_t{0});
+        QCOMPARE(mSimulator->BreakpointKinds(45), std::uint8_t{0});
+        QVERIFY(!mSimulator->HasBreakpoints());
+        mSimulator->UnLock();
+        QCOMPARE(mView->Viewer().CapturedBreakpointKinds(2), std::uint8_t{0});
+    }
+
+    void menuOffTheListedCellsOrWithoutACoreOffersNothing() {
+        const std::unique_ptr<QMenu> offTheLines(mView->CreateCellMenu(-1));
+        QVERIFY(!MenuAction(*offTheLines, "BreakWhenExecuted")->isEnabled());
+        QVERIFY(!MenuAction(*offTheLines, "BreakWhenWritten")->isEnabled());
+        mSettings->SetCoreSize(0);
+        mView->ApplySimulatorSettings();
+        const std::unique_ptr<QMenu> noCore(mView->CreateCellMenu(42));
+        for (const char* name : {"BreakWhenExecuted", "BreakWhenWritten", "ClearAllBreakpoints"}) {
+            QVERIFY2(!MenuAction(*noCore, name)->isEnabled(), name);
+        }
+    }
+
+    void rightClickOpensTheMenuOfTheLineUnderItAndDoesNotDrag() {
+        mView->SetCellRangeStart(100);
+        mView->SetCellRangeStop(120);
+        mView->DrawLocked();
+        const TSimulatorCoreViewer& viewer = mView->Viewer();
+        const int lineHeight = viewer.CellHeight() + viewer.CellSpacingHeight();
+        const QPoint onLineThree(30, mView->ListingTop() + 1 + 3 * lineHeight + 2);
+        QCOMPARE(mView->CellAtPoint(onLineThree), 103);
+        QCOMPARE(mView->CellAtPoint(QPoint(30, 2)), -1); // on the Follow bar
+
+        // The menu runs its own loop; a timer reads it and closes it.
+        QString title;
+        QTimer::singleShot(50, this, [&title] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                title = menu->actions().first()->text();
+                menu->close();
+            }
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onLineThree,
+                                    mView->mapToGlobal(onLineThree));
+        QApplication::sendEvent(mView.get(), &menuEvent);
+        QCOMPARE(title, QStringLiteral("Cell 103"));
+
+        QMouseEvent press(QEvent::MouseButtonPress, onLineThree, mView->mapToGlobal(onLineThree),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(mView.get(), &press);
+        const QPoint below = onLineThree + QPoint(0, 10);
+        QMouseEvent move(QEvent::MouseMove, below, mView->mapToGlobal(below), Qt::NoButton,
+                         Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(mView.get(), &move);
+        QCOMPARE(mView->CellRangeStart(), 100);
+    }
+
+    void followBarShowsItsWholeText() {
+        mView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+        auto* box = mView->findChild<QCheckBox*>(QStringLiteral("FollowCheckBox"));
+        QVERIFY(box != nullptr);
+        QVERIFY(box->isVisible());
+        QVERIFY(box->width() >= box->sizeHint().width());
+        QVERIFY(box->geometry().bottom() < mView->ListingTop());
     }
 };
 

@@ -549,7 +549,7 @@ private slots:
         view->resize(view->width(), view->height() + 60);
         QTRY_VERIFY(view->Viewer().CapturedLineCount() > 0);
         QCOMPARE(view->Viewer().CapturedCellIndex(0), 300);
-        QVERIFY(view->Viewer().Bitmap().height() >= view->height());
+        QVERIFY(view->Viewer().Bitmap().height() >= view->height() - view->ListingTop());
     }
 
     void startRefusesWhatCannotRun_data() {

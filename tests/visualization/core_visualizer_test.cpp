@@ -204,3 +204,49 @@ TEST_F(CoreVisualizerTest, DrawingIntoATooSmallDisplayStaysInsideTheMap) {
     mVisualizer.Draw(); // would write far past the map without clipping
     EXPECT_EQ(At(9, 9), Black);
 }
+
+TEST_F(CoreVisualizerTest, BreakpointsOutlineTheirCellsInTheGapsAndNothingElse) {
+    constexpr TPixel Pink{255, 64, 160, 0};
+    constexpr TPixel Orange{255, 140, 0, 0};
+    SetUpCore(300, 1);
+    mVisualizer.MarkCell(5, 0, scv_cot_executed);
+    mVisualizer.SetWarriorInstructionPointer(0, 5);
+    mVisualizer.Draw();
+    const TPixelMap before = mVisualizer.PixelMap();
+
+    std::vector<std::uint8_t> kinds(300, 0);
+    kinds[5] = 1;       // executed, on the pointer's cell
+    kinds[130] = 2;     // written: row 1, column 2
+    kinds[299] = 3;     // both
+    kinds.push_back(3); // one beyond the core: ignored
+    mVisualizer.DrawBreakpoints(kinds);
+
+    struct TOutlineCase {
+        int mCell;
+        TPixel mTopLeft;
+        TPixel mBottomRight;
+    };
+    const TOutlineCase cases[] = {{5, Pink, Pink}, {130, Orange, Orange}, {299, Pink, Orange}};
+    std::vector<bool> onOutline(static_cast<std::size_t>(before.Area()), false);
+    for (const TOutlineCase& c : cases) {
+        const int left = (c.mCell % 128) * 4;
+        const int top = (c.mCell / 128) * 4;
+        for (int i = 0; i <= 4; ++i) {
+            EXPECT_EQ(At(left + i, top), i == 4 ? c.mBottomRight : c.mTopLeft) << c.mCell;
+            EXPECT_EQ(At(left, top + i), i == 4 ? c.mBottomRight : c.mTopLeft) << c.mCell;
+            EXPECT_EQ(At(left + i, top + 4), c.mBottomRight) << c.mCell;
+            EXPECT_EQ(At(left + 4, top + i), c.mBottomRight) << c.mCell;
+            for (int j : {0, 4}) {
+                onOutline[static_cast<std::size_t>(left + i + (top + j) * before.Width())] = true;
+                onOutline[static_cast<std::size_t>(left + j + (top + i) * before.Width())] = true;
+            }
+        }
+    }
+    // Inside the outline the cell keeps its mark: cell 5 is still the pointer's red.
+    EXPECT_EQ(At(1 + 5 * 4 + 1, 2), Red);
+    for (int y = 0; y < before.Height(); ++y)
+        for (int x = 0; x < before.Width(); ++x)
+            if (!onOutline[static_cast<std::size_t>(x + y * before.Width())]) {
+                ASSERT_EQ(At(x, y), before.PixelAt(x, y)) << x << "," << y;
+            }
+}
