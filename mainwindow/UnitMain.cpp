@@ -641,7 +641,8 @@ QWidget* TFormMain::CreateExecutionPanel() {
     refresh->addWidget(mLabeledEditVisualizerRefreshRate);
     refresh->addStretch();
     left->addLayout(refresh);
-    left->addStretch();
+    // The history fills the room below the speed controls, beside the status box.
+    left->addWidget(CreateHistoryGroup(), 1);
 
     // The status box and, below it, the audio controls share the column beside the
     // speed controls, so that everything shows on a screen 768 pixels high.
@@ -698,7 +699,8 @@ QGroupBox* TFormMain::CreateManualExecutionGroup() {
     QHBoxLayout* actions = addRow(QStringLiteral(" At the instruction level (action): "));
     for (int action = 0; action < 3; ++action) {
         if (action > 0) {
-            auto* arrow = new QLabel(QStringLiteral("->"));
+            auto* arrow = new QLabel(QStringLiteral("-&gt;"));
+            arrow->setTextFormat(Qt::RichText);
             arrow->setObjectName(QStringLiteral("LabelActionArrow%1").arg(action));
             actions->addWidget(arrow);
             mActionArrows[static_cast<std::size_t>(action - 1)] = arrow;
@@ -811,12 +813,20 @@ QGroupBox* TFormMain::CreateExecutionStatusGroup() {
     // Room for the ten lines it shows while stepping.
     mMemo3->setMinimumHeight(mMemo3->fontMetrics().lineSpacing() * 10 + 12);
 
+    layout->addWidget(mMemo3);
+    return group;
+}
+
+QGroupBox* TFormMain::CreateHistoryGroup() {
+    auto* group = new QGroupBox(
+        QStringLiteral(" Last %1 instructions, newest first: ").arg(TSimulator::HistoryLength));
+    auto* layout = new QVBoxLayout(group);
     mHistoryList = new QTreeWidget;
     mHistoryList->setObjectName(QStringLiteral("HistoryList"));
     mHistoryList->setRootIsDecorated(false);
     mHistoryList->setUniformRowHeights(true);
     mHistoryList->setSelectionMode(QAbstractItemView::NoSelection);
-    mHistoryList->setFont(mMemo3->font());
+    mHistoryList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     mHistoryList->setHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Address"),
                                    QStringLiteral("Instruction"), QStringLiteral("Cycle")});
     mHistoryList->setToolTip(
@@ -824,7 +834,7 @@ QGroupBox* TFormMain::CreateExecutionStatusGroup() {
             "The last %1 instructions executed, newest first, while stepping or running below "
             "the cycle level")
             .arg(TSimulator::HistoryLength));
-    const QFontMetrics metrics(mMemo3->font());
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const int columnWidths[] = {metrics.horizontalAdvance(QStringLiteral("Nr.00")),
                                 metrics.horizontalAdvance(QStringLiteral("Address0")),
                                 metrics.horizontalAdvance(QStringLiteral("MOV.AB $0000, $0000 ")),
@@ -835,13 +845,11 @@ QGroupBox* TFormMain::CreateExecutionStatusGroup() {
         listWidth += columnWidths[column];
     }
     // Narrower than its columns if need be: it scrolls rather than widen the window.
-    mHistoryList->setMinimumWidth(std::min(listWidth, 60));
+    mHistoryList->setMinimumWidth(std::min(listWidth, 200));
+    mHistoryList->setMinimumHeight(metrics.lineSpacing() * 6);
     mHistoryList->header()->setStretchLastSection(true);
 
-    auto* beside = new QHBoxLayout;
-    beside->addWidget(mMemo3);
-    beside->addWidget(mHistoryList, 1);
-    layout->addLayout(beside);
+    layout->addWidget(mHistoryList);
     return group;
 }
 
@@ -1342,7 +1350,14 @@ void TFormMain::CaptureExecutionStatus() {
                                    ? status.mNext.mWarrior
                                    : std::clamp(mSimulator->CurrentWarriorIndex(), 0, working - 1);
     status.mWarrior = RosterIndexOfWorkingWarrior(shown);
-    status.mProcesses = mSimulator->Warrior(shown)->ProcessQueue().Processes();
+    status.mProcesses = mSimulator->Warrior(shown)->ProcessQueue().Processes() +
+                        (status.mNext.mUnderWay && shown == status.mNext.mWarrior ? 1 : 0);
+    // The process of a step under way counts as the warrior's in the list too.
+    if (status.mNext.mUnderWay && status.mWarrior >= 0 &&
+        static_cast<std::size_t>(status.mWarrior) < mProcessCounts.size() &&
+        shown == status.mNext.mWarrior) {
+        ++mProcessCounts[static_cast<std::size_t>(status.mWarrior)];
+    }
     mExecutionStatus = status;
 }
 
@@ -1536,6 +1551,7 @@ void TFormMain::CaptureCoreMarks() {
 
 void TFormMain::ShowFrame() {
     mFrameVisualizer.Draw();
+    mFrameVisualizer.DrawBreakpoints(mBreakpointKinds);
     for (TFormCoreView* view : CoreViews()) {
         view->UnderlineIn(mFrameVisualizer);
         view->RenderAndShow();
@@ -1848,6 +1864,8 @@ void TFormMain::MenuItemCoreViewClick() {
     connect(view, &TFormCoreView::Closing, this,
             [this](TFormCoreView* ParaView) { ForgetCoreView(ParaView); });
     connect(view, &TFormCoreView::RangeChanged, this, &TFormMain::CoreViewRangeChanged);
+    // A breakpoint set or cleared shows in the picture and the other views at once.
+    connect(view, &TFormCoreView::BreakpointsChanged, this, &TFormMain::CoreViewRangeChanged);
     mCoreViews.emplace_back(view);
     // The newest view is the one the picture steers, focused or not.
     mActiveFormCoreView = view;
@@ -1860,6 +1878,8 @@ void TFormMain::SteerActiveCoreView(int ParaX, int ParaY) {
         return;
     }
     const std::int32_t cell = mFrameVisualizer.GetCoreIndex(ParaX, ParaY);
+    // Moving the view by hand ends following the step.
+    mActiveFormCoreView->SetFollowing(false);
     mActiveFormCoreView->SetCellRangeStart(cell);
     mActiveFormCoreView->SetCellRangeStop(cell + mActiveFormCoreView->MaxCellCount());
     RedrawWhileIdle();

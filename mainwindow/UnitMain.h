@@ -166,6 +166,7 @@ private:
     QGroupBox* CreateManualExecutionGroup();
     QGroupBox* CreateAutomaticExecutionGroup();
     QGroupBox* CreateExecutionStatusGroup();
+    QGroupBox* CreateHistoryGroup();
 
     void ActivateThrottle(TGranularity ParaGranularity);
     bool StepQuantity(TGranularity ParaGranularity, int ParaTag, double& ParaQuantity) const;

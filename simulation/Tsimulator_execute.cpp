@@ -929,7 +929,7 @@ bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t 
 
 void TSimulator::BeginWatchedStep(std::int32_t ParaWarriorIndex, std::int32_t ParaProgramCounter) {
     const Tinstruction& fetched = mCore[static_cast<std::size_t>(ParaProgramCounter)];
-    mStepUnderWay = {ParaWarriorIndex, ParaProgramCounter, fetched, sa_addressing_a, -1, -1};
+    mStepUnderWay = {ParaWarriorIndex, ParaProgramCounter, fetched, sa_addressing_a, -1, -1, true};
 }
 
 // The history holds executed instructions only: a step enters it once complete,

@@ -53,6 +53,9 @@ struct TStepPreview {
     TStepAction mNextAction = sa_addressing_a;
     std::int32_t mPointerA = -1;
     std::int32_t mPointerB = -1;
+    // The step is under way: its process is off the queue, so the warrior's process
+    // count is one short until the step queues where it goes on.
+    bool mUnderWay = false;
 };
 
 // What a breakpoint watches on its cell; a cell can hold both.
