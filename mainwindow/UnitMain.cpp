@@ -1020,6 +1020,14 @@ void TFormMain::HoldAt(TGranularity ParaGranularity,
     mButtonPauseUnpause->setText(QStringLiteral("Continue"));
 }
 
+// The action the step about to run holds before; addressing A between steps.
+TStepAction TFormMain::NextAction() {
+    mSimulator->Lock();
+    const TStepPreview next = mSimulator->PreviewStep();
+    mSimulator->UnLock();
+    return next.mWarrior >= 0 ? next.mNextAction : sa_addressing_a;
+}
+
 void TFormMain::StepToAction(TStepAction ParaAction) {
     if (!mRunning) {
         StepAt(g_action, 1);
@@ -1027,22 +1035,12 @@ void TFormMain::StepToAction(TStepAction ParaAction) {
     }
     // Up to and including the action asked for: from before addressing B, the
     // "Operation" button takes two actions and "Addressing A" three.
-    mSimulator->Lock();
-    const TStepPreview next = mSimulator->PreviewStep();
-    mSimulator->UnLock();
-    const int from = next.mWarrior >= 0 ? static_cast<int>(next.mNextAction) : 0;
+    const int from = NextAction();
     StepAt(g_action, (static_cast<int>(ParaAction) - from + 3) % 3 + 1);
 }
 
 void TFormMain::StepOneAction() {
-    if (!mRunning) {
-        StepAt(g_action, 1);
-        return;
-    }
-    mSimulator->Lock();
-    const TStepPreview next = mSimulator->PreviewStep();
-    mSimulator->UnLock();
-    StepToAction(next.mWarrior >= 0 ? next.mNextAction : sa_addressing_a);
+    StepToAction(mRunning ? NextAction() : sa_addressing_a);
 }
 
 void TFormMain::CheckBoxParallelExecutionClick() {

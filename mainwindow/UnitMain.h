@@ -175,6 +175,7 @@ private:
     void HoldAt(TGranularity ParaGranularity,
                 const std::function<void(TSpeedThrottle&)>& ParaGrant);
     void ShowNextAction();
+    TStepAction NextAction();
     std::int32_t RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex);
     void CaptureHistory();
     void ShowHistory();

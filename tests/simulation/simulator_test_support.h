@@ -8,12 +8,26 @@
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace simulator_test {
+
+// Polls ParaCondition until it holds or about ten seconds have passed: for tests
+// that watch the simulator's worker from another thread.
+inline bool Eventually(const std::function<bool()>& ParaCondition) {
+    for (int i = 0; i < 2000; ++i) {
+        if (ParaCondition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 // A cell; negative numbers are written as they would be in a core of ParaCoreSize.
 inline Tinstruction Cell(TInstructionCode ParaCode, TInstructionModifier ParaModifier,

@@ -18,16 +18,6 @@ namespace {
 const Tinstruction Loop = Cell(ic_jmp, im_b, ia_direct, 0, ia_direct, 0);
 const Tinstruction Imp = Cell(ic_mov, im_i, ia_direct, 0, ia_direct, 1);
 
-// Polls ParaCondition until it holds or about ten seconds have passed.
-bool Eventually(const std::function<bool()>& ParaCondition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (ParaCondition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
 // A duel of two endless loops, long enough to be running whenever we look.
 struct LongDuel : TSimulatorRig {
     LongDuel() {

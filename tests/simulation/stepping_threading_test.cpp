@@ -18,15 +18,6 @@ namespace {
 const Tinstruction Loop = Cell(ic_jmp, im_b, ia_direct, 0, ia_direct, 0);
 const Tinstruction Imp = Cell(ic_mov, im_i, ia_direct, 0, ia_direct, 1);
 
-bool Eventually(const std::function<bool()>& ParaCondition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (ParaCondition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
 using TThrottleOf = TSpeedThrottle& (TSimulator::*)();
 
 // A multi battle of three endless loops at 0, 100 and 200, every round ten cycles
