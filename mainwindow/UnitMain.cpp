@@ -1348,6 +1348,13 @@ void TFormMain::CaptureExecutionStatus() {
                                    ? status.mNext.mWarrior
                                    : std::clamp(mSimulator->CurrentWarriorIndex(), 0, working - 1);
     status.mWarrior = RosterIndexOfWorkingWarrior(shown);
+    const std::int32_t coreSize = mSimulator->CoreSize();
+    const auto cellAt = [&](std::int32_t ParaCell) {
+        return ParaCell >= 0 && ParaCell < coreSize ? mSimulator->GetCoreInstruction(ParaCell)
+                                                    : Tinstruction{};
+    };
+    status.mAtPointerA = cellAt(status.mNext.mPointerA);
+    status.mAtPointerB = cellAt(status.mNext.mPointerB);
     status.mProcesses = mSimulator->Warrior(shown)->ProcessQueue().Processes() +
                         (status.mNext.mUnderWay && shown == status.mNext.mWarrior ? 1 : 0);
     // The process of a step under way counts as the warrior's in the list too.
@@ -1448,15 +1455,21 @@ QStringList TFormMain::ExecutionStatusLines() const {
     const TStepPreview& next = status.mNext;
     if ((chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused) &&
         next.mWarrior >= 0) {
-        const QString instruction =
-            mStatusFormatter->CellText(next.mProgramCounter, next.mInstruction)
+        const auto text = [this](std::int32_t ParaCell, const Tinstruction& ParaInstruction) {
+            return mStatusFormatter->CellText(ParaCell, ParaInstruction)
                 .simplified()
                 .section(QLatin1Char(' '), 1); // without the index
-        lines << QStringLiteral("Next: %1").arg(QLatin1String(ActionNames[next.mNextAction]))
-              << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
-              << QStringLiteral("Instruction: %1").arg(instruction)
-              << QStringLiteral("PointerA: %1").arg(next.mPointerA)
-              << QStringLiteral("PointerB: %1").arg(next.mPointerB);
+        };
+        lines
+            << QStringLiteral("Next: %1").arg(QLatin1String(ActionNames[next.mNextAction]))
+            << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
+            << QStringLiteral("Instruction: %1").arg(text(next.mProgramCounter, next.mInstruction))
+            << QStringLiteral("PointerA: %1  %2")
+                   .arg(next.mPointerA)
+                   .arg(text(next.mPointerA, status.mAtPointerA))
+            << QStringLiteral("PointerB: %1  %2")
+                   .arg(next.mPointerB)
+                   .arg(text(next.mPointerB, status.mAtPointerB));
     }
     return lines;
 }

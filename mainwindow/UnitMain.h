@@ -158,6 +158,9 @@ private:
         std::int32_t mWarrior = -1; // roster index of the warrior about to execute
         std::int32_t mProcesses = 0;
         TStepPreview mNext; // the step about to run (mWarrior -1: none)
+        // The cells its pointers designate.
+        Tinstruction mAtPointerA{};
+        Tinstruction mAtPointerB{};
     };
 
     void CreateMenus();

@@ -189,7 +189,10 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("Instruction: MOV.I $0000, $0001")),
                  qPrintable(status.join(QLatin1Char('|'))));
         const int pc = Next().mProgramCounter;
-        QVERIFY(status.contains(QStringLiteral("PointerB: %1").arg((pc + 1) % 8000)));
+        // The imp's B pointer is the empty cell after it.
+        QVERIFY2(status.contains(
+                     QStringLiteral("PointerB: %1  DAT.F $0000, $0000").arg((pc + 1) % 8000)),
+                 qPrintable(status.join(QLatin1Char('|'))));
 
         Click(QStringLiteral("ButtonManualOperation"));
         QTRY_COMPARE_WITH_TIMEOUT(Next().mWarrior, 1, 3000);
