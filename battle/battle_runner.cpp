@@ -397,6 +397,8 @@ TShareResult RunShare(const TsimulatorSettings& ParaSettings,
     ConfigureVisualizer(visualizer, settings, static_cast<std::int32_t>(fighters.size()));
     TSimulator simulator(settings);
     simulator.SetCoreVisualizer(&visualizer);
+    // Nobody watches or listens: only the results count.
+    simulator.SetReporting(false);
     DisableThrottles(simulator);
     FillRoster(simulator, settings, fighters);
     simulator.SetRoundPositions(ParaShare.mRounds);

@@ -419,6 +419,28 @@ TEST(MeteringTest, EveryLoopPlaysTheSameBattles) {
     EXPECT_EQ(PlayMixedSeries(meter(&TSimulator::ActionThrottle)), unmetered) << "actions";
 }
 
+// A simulator that reports nothing (no marks, no audio) plays the same battles in
+// every loop: the same scores, figures and core. Only the marks differ.
+TEST(MeteringTest, BattlesWithoutReportsAreTheSame) {
+    const std::pair<const char*, TSpeedThrottle& (TSimulator::*)()> loops[] = {
+        {"unmetered", nullptr},
+        {"cycles", &TSimulator::CycleThrottle},
+        {"turns", &TSimulator::WarriorThrottle},
+        {"actions", &TSimulator::ActionThrottle}};
+    TBattleOutcome reported = PlayMixedSeries([](TSimulator&) {});
+    ASSERT_GT(reported.mInstructions, 0);
+    reported.mOwners.clear();
+    for (const auto& [name, throttle] : loops) {
+        TBattleOutcome unreported = PlayMixedSeries([throttle](TSimulator& ParaSimulator) {
+            ParaSimulator.SetReporting(false);
+            if (throttle != nullptr)
+                MeterWithoutWaiting((ParaSimulator.*throttle)());
+        });
+        unreported.mOwners.clear();
+        EXPECT_EQ(unreported, reported) << name;
+    }
+}
+
 // Every loop gives an immediate B operand the executing cell as the A operand left
 // it: SLT.A }0, #0 compares A-number 0 with the 1 its own A operand wrote, and so
 // skips the DAT that would end the warrior.
