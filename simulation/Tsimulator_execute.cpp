@@ -87,6 +87,15 @@ QUORVANE_INLINE TRegister LoadRegister(const Tinstruction& ParaCell) {
     return {ParaCell.mValueA, ParaCell.mValueB, ParaCell.mCompressed};
 }
 
+// The instruction register of a step, every field in a general register. Loaded
+// as LoadRegister does, the two numbers travel through a vector register, which
+// puts a shuffle between the fetch and the B pointer.
+QUORVANE_INLINE TRegister FetchRegister(const Tinstruction& ParaCell) {
+    TRegister fetched = LoadRegister(ParaCell);
+    asm("" : "+r"(fetched.mValueA), "+r"(fetched.mValueB), "+r"(fetched.mCompressed));
+    return fetched;
+}
+
 QUORVANE_INLINE void StoreRegister(Tinstruction& ParaCell, const TRegister& ParaRegister) {
     ParaCell.mValueA = static_cast<std::int16_t>(ParaRegister.mValueA);
     ParaCell.mValueB = static_cast<std::int16_t>(ParaRegister.mValueB);
@@ -736,6 +745,67 @@ QUORVANE_INLINE int UnchangingOperandPointer(const Tinstruction* ParaCore, int P
     return WarpAroundSum(cell, field, ParaCoreSize);
 }
 
+// Both operands of an instruction whose mode pair is known at compile time, with
+// the effects and the order of the gated step's evaluation: operands that change
+// no cell hand the operation the cells themselves, the others copies.
+template <unsigned ModePair, typename TStep, typename TMark>
+QUORVANE_INLINE void EvaluateOperandsOf(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
+                                        const TRegister& ParaInstruction, TStep& ParaStep,
+                                        Tinstruction& ParaCopyA, Tinstruction& ParaCopyB,
+                                        const TMark& ParaMark) {
+    constexpr unsigned modeA = ModePair >> 3;
+    constexpr unsigned modeB = ModePair & 7u;
+    if constexpr (ChangesNoCell(modeA) && ChangesNoCell(modeB)) {
+        ParaStep.mX = UnchangingOperandPointer(ParaCore, ParaCoreSize, ParaPC, modeA,
+                                               ParaInstruction.mValueA);
+        ParaStep.mW = UnchangingOperandPointer(ParaCore, ParaCoreSize, ParaPC, modeB,
+                                               ParaInstruction.mValueB);
+        ParaStep.mACell = ParaCore + ParaStep.mX;
+        ParaStep.mBCell = ParaCore + ParaStep.mW;
+    } else {
+        EvaluateOperand<op_a>(ParaCore, ParaCoreSize, ParaPC, ParaInstruction, modeA,
+                              ParaInstruction.mValueA, ParaStep.mX, ParaCopyA, ParaMark);
+        EvaluateOperand<op_b>(ParaCore, ParaCoreSize, ParaPC, ParaInstruction, modeB,
+                              ParaInstruction.mValueB, ParaStep.mW, ParaCopyB, ParaMark);
+        ParaStep.mACell = &ParaCopyA;
+        ParaStep.mBCell = &ParaCopyB;
+    }
+}
+
+// The ungated step's operands: one jump on the six mode bits, after which no
+// branch tests a mode. A mix of modes mispredicts a test per mode far more often
+// than one jump.
+#define QUORVANE_MODE_CASE(pair)                                                                   \
+    case pair:                                                                                     \
+        EvaluateOperandsOf<pair>(ParaCore, ParaCoreSize, ParaPC, ParaInstruction, ParaStep,        \
+                                 ParaCopyA, ParaCopyB, ParaMark);                                  \
+        return;
+#define QUORVANE_MODE_CASES_4(pair)                                                                \
+    QUORVANE_MODE_CASE(pair)                                                                       \
+    QUORVANE_MODE_CASE(pair + 1) QUORVANE_MODE_CASE(pair + 2) QUORVANE_MODE_CASE(pair + 3)
+#define QUORVANE_MODE_CASES_16(pair)                                                               \
+    QUORVANE_MODE_CASES_4(pair)                                                                    \
+    QUORVANE_MODE_CASES_4(pair + 4) QUORVANE_MODE_CASES_4(pair + 8) QUORVANE_MODE_CASES_4(pair + 12)
+
+template <typename TStep, typename TMark>
+QUORVANE_INLINE void EvaluateOperands(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
+                                      const TRegister& ParaInstruction, TStep& ParaStep,
+                                      Tinstruction& ParaCopyA, Tinstruction& ParaCopyB,
+                                      const TMark& ParaMark) {
+    switch (ParaInstruction.mCompressed & 63u) {
+        QUORVANE_MODE_CASES_16(0)
+        QUORVANE_MODE_CASES_16(16)
+        QUORVANE_MODE_CASES_16(32)
+        QUORVANE_MODE_CASES_16(48)
+    default:
+        __builtin_unreachable();
+    }
+}
+
+#undef QUORVANE_MODE_CASES_16
+#undef QUORVANE_MODE_CASES_4
+#undef QUORVANE_MODE_CASE
+
 // The marks of a warrior's step, or none.
 template <bool Reporting>
 QUORVANE_INLINE typename TReport<Reporting>::TMark
@@ -878,7 +948,7 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     const auto mark = MarkerOf<Reporting>(ParaContext, ParaWarriorIndex);
 
     const int pc = programCounter;
-    const TRegister instruction = LoadRegister(core[pc]);
+    const TRegister instruction = FetchRegister(core[pc]);
     if constexpr (Gated)
         BeginWatchedStep(ParaWarriorIndex, pc);
     mark(pc, scv_cot_executed);
@@ -895,7 +965,9 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     const bool metered = Gated && mActionThrottle.IsEnabled();
     TCellCopy copyA;
     TCellCopy copyB;
-    if (!metered && OperandsChangeNoCell(instruction.mCompressed)) {
+    if constexpr (!Gated) {
+        EvaluateOperands(core, coreSize, pc, instruction, step, copyA.mCell, copyB.mCell, mark);
+    } else if (!metered && OperandsChangeNoCell(instruction.mCompressed)) {
         if constexpr (Gated)
             HandOverLockIfWanted();
         step.mX = UnchangingOperandPointer(core, coreSize, pc, modeA, instruction.mValueA);
