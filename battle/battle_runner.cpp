@@ -108,11 +108,11 @@ bool AssembleWarrior(const std::string& ParaFile, const std::vector<std::uint8_t
     return true;
 }
 
+// The simulator wants a visualizer that holds the core and the warriors. Nothing is
+// drawn, so it gets no picture, which would be half a megabyte to clear.
 void ConfigureVisualizer(TSimulatorCoreVisualizer& ParaVisualizer,
                          const TsimulatorSettings& ParaSettings, std::int32_t ParaWarriorCount) {
     ParaVisualizer.SetCoreSize(ParaSettings.CoreSize());
-    ParaVisualizer.SetDisplayWidth(ParaVisualizer.MinDisplayWidth());
-    ParaVisualizer.SetDisplayHeight(ParaVisualizer.MinDisplayHeight());
     ParaVisualizer.SetWarriorCount(ParaWarriorCount);
     ParaVisualizer.Reset();
 }
@@ -397,6 +397,8 @@ TShareResult RunShare(const TsimulatorSettings& ParaSettings,
     ConfigureVisualizer(visualizer, settings, static_cast<std::int32_t>(fighters.size()));
     TSimulator simulator(settings);
     simulator.SetCoreVisualizer(&visualizer);
+    // Nobody watches or listens: only the results count.
+    simulator.SetReporting(false);
     DisableThrottles(simulator);
     FillRoster(simulator, settings, fighters);
     simulator.SetRoundPositions(ParaShare.mRounds);

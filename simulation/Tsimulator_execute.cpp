@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 // The step runs a few hundred million times a second; its helpers are tiny and
 // must not cost a call each.
@@ -84,6 +85,15 @@ union TCellCopy {
 
 QUORVANE_INLINE TRegister LoadRegister(const Tinstruction& ParaCell) {
     return {ParaCell.mValueA, ParaCell.mValueB, ParaCell.mCompressed};
+}
+
+// The instruction register of a step, every field in a general register. Loaded
+// as LoadRegister does, the two numbers travel through a vector register, which
+// puts a shuffle between the fetch and the B pointer.
+QUORVANE_INLINE TRegister FetchRegister(const Tinstruction& ParaCell) {
+    TRegister fetched = LoadRegister(ParaCell);
+    asm("" : "+r"(fetched.mValueA), "+r"(fetched.mValueB), "+r"(fetched.mCompressed));
+    return fetched;
 }
 
 QUORVANE_INLINE void StoreRegister(Tinstruction& ParaCell, const TRegister& ParaRegister) {
@@ -159,8 +169,41 @@ struct TMarker {
     }
 };
 
+// Takes the marks of a step and forgets them.
+struct TNoMarks {
+    void operator()(int, TSimulatorCoreVisualizerCellOperationType) const {}
+};
+
+// Stores the step's audio sample in the warrior's signal.
+struct TSampleStore {
+    double* mSample;
+
+    [[gnu::always_inline]] void operator()(double ParaValue) const { *mSample = ParaValue; }
+};
+
+// Takes the step's audio sample and forgets it; the sample's table look-up, its
+// only cost, then goes too.
+struct TNoSample {
+    void operator()(double) const {}
+};
+
+// What a step reports besides its effect on the core and the queue: the picture's
+// marks and the warrior's audio sample, or, for runs that nobody watches or hears,
+// nothing. The operations are written once and report through these; a run without
+// reports compiles their calls to nothing.
+template <bool Reporting> struct TReport {
+    using TMark = TMarker;
+    using TSample = TSampleStore;
+};
+template <> struct TReport<false> {
+    using TMark = TNoMarks;
+    using TSample = TNoSample;
+};
+
 // What operand evaluation hands the operation, and where the operation writes.
-struct TOperationStep {
+template <bool Reporting> struct TOperationStep {
+    using TMark = typename TReport<Reporting>::TMark;
+
     Tinstruction* mCore;
     int mCoreSize;
     // The tables and sizes that only some operations read, through one pointer so
@@ -169,7 +212,7 @@ struct TOperationStep {
     // per core size with the exact formula: a division per step is too slow.
     const TSimulator::TStepContext* mContext;
     const TPSpaceAccess* mPSpace;
-    double* mSample;
+    [[no_unique_address]] typename TReport<Reporting>::TSample mSample;
     int mPC;
     int mX; // A pointer
     int mW; // B pointer
@@ -180,14 +223,14 @@ struct TOperationStep {
     TRegister mA; // A register, loaded by the operation that needs it
     TRegister mB; // B register, likewise
     TContinuation mContinuation = ct_die;
-    TMarker mMark;
+    [[no_unique_address]] TMark mMark;
 
     [[gnu::always_inline]] Tinstruction& Target() const { return mCore[mW]; }
 
     [[gnu::always_inline]] double Sample(int ParaValue) const {
         return mContext->mSampleOfValue[ParaValue];
     }
-    [[gnu::always_inline]] void SetSample(double ParaValue) const { *mSample = ParaValue; }
+    [[gnu::always_inline]] void SetSample(double ParaValue) const { mSample(ParaValue); }
 
     [[gnu::always_inline]] int Next() const { return WarpAroundIncrement(mPC, mCoreSize); }
     // PC + 2, reduced by CoreSize (twice only in a one-cell core).
@@ -215,8 +258,8 @@ const std::array<double, 32> SampleOfCode = [] {
     return samples;
 }();
 
-template <int Modifier>
-QUORVANE_INLINE void StandardArithmeticSample(const TOperationStep& ParaStep) {
+template <int Modifier, typename TStep>
+QUORVANE_INLINE void StandardArithmeticSample(const TStep& ParaStep) {
     const Tinstruction& target = ParaStep.Target();
     if constexpr (Modifier == im_a || Modifier == im_ba)
         ParaStep.SetSample(ParaStep.Sample(target.mValueA));
@@ -229,7 +272,7 @@ QUORVANE_INLINE void StandardArithmeticSample(const TOperationStep& ParaStep) {
 }
 
 // MOV of one pair: the target field takes the source field, reduced into its domain.
-template <TField S, TField D> QUORVANE_INLINE void MoveField(TOperationStep& ParaStep) {
+template <TField S, TField D, typename TStep> QUORVANE_INLINE void MoveField(TStep& ParaStep) {
     const int value = GetField<S>(ParaStep.mA);
     if constexpr (IsNumberField<S> && IsNumberField<D>)
         PutField<D>(ParaStep.Target(), value);
@@ -237,7 +280,7 @@ template <TField S, TField D> QUORVANE_INLINE void MoveField(TOperationStep& Par
         PutField<D>(ParaStep.Target(), ReduceInto<D>(value, ParaStep.mCoreSize));
 }
 
-template <int Modifier> QUORVANE_INLINE void Mov(TOperationStep& ParaStep) {
+template <int Modifier, typename TStep> QUORVANE_INLINE void Mov(TStep& ParaStep) {
     if constexpr (Modifier == im_i) {
         StoreRegister(ParaStep.Target(), ParaStep.mA);
         ParaStep.SetSample(SampleOfCode[ParaStep.mA.mCompressed >> 11]);
@@ -254,8 +297,8 @@ template <int Modifier> QUORVANE_INLINE void Mov(TOperationStep& ParaStep) {
 enum TArithmetic { ar_add, ar_sub, ar_mul };
 
 // ADD, SUB or MUL of one pair; the B register supplies the target's old value.
-template <TArithmetic Operation, TField S, TField D>
-QUORVANE_INLINE void ArithmeticField(TOperationStep& ParaStep) {
+template <TArithmetic Operation, TField S, TField D, typename TStep>
+QUORVANE_INLINE void ArithmeticField(TStep& ParaStep) {
     const int source = GetField<S>(ParaStep.mA);
     const int target = GetField<D>(ParaStep.mB);
     const int coreSize = ParaStep.mCoreSize;
@@ -276,8 +319,8 @@ QUORVANE_INLINE void ArithmeticField(TOperationStep& ParaStep) {
     PutField<D>(ParaStep.Target(), result);
 }
 
-template <TArithmetic Operation, int Modifier>
-QUORVANE_INLINE void Arithmetic(TOperationStep& ParaStep) {
+template <TArithmetic Operation, int Modifier, typename TStep>
+QUORVANE_INLINE void Arithmetic(TStep& ParaStep) {
     constexpr TFieldPairs pairs = PairsOf(Modifier);
     ArithmeticField<Operation, pairs.mSource1, pairs.mTarget1>(ParaStep);
     if constexpr (pairs.mCount == 2)
@@ -287,8 +330,8 @@ QUORVANE_INLINE void Arithmetic(TOperationStep& ParaStep) {
 }
 
 // DIV or MOD of one pair; false (nothing written) when the divisor is 0.
-template <bool Remainder, TField S, TField D>
-QUORVANE_INLINE bool DivideField(TOperationStep& ParaStep) {
+template <bool Remainder, TField S, TField D, typename TStep>
+QUORVANE_INLINE bool DivideField(TStep& ParaStep) {
     const int divisor = GetField<S>(ParaStep.mA);
     if (divisor == 0)
         return false;
@@ -299,7 +342,8 @@ QUORVANE_INLINE bool DivideField(TOperationStep& ParaStep) {
     return true;
 }
 
-template <bool Remainder, int Modifier> QUORVANE_INLINE void Divide(TOperationStep& ParaStep) {
+template <bool Remainder, int Modifier, typename TStep>
+QUORVANE_INLINE void Divide(TStep& ParaStep) {
     constexpr TFieldPairs pairs = PairsOf(Modifier);
     const bool first = DivideField<Remainder, pairs.mSource1, pairs.mTarget1>(ParaStep);
     bool second = true;
@@ -333,7 +377,8 @@ template <int Modifier> constexpr TField TestedField = PairsOf(Modifier).mTarget
 template <int Modifier>
 constexpr bool TestsNumbers = TestsBothNumbers<Modifier> || IsNumberField<TestedField<Modifier>>;
 
-template <bool JumpIfZero, int Modifier> QUORVANE_INLINE void JumpIf(TOperationStep& ParaStep) {
+template <bool JumpIfZero, int Modifier, typename TStep>
+QUORVANE_INLINE void JumpIf(TStep& ParaStep) {
     bool jump;
     if constexpr (TestsBothNumbers<Modifier>) {
         const bool bothZero = ParaStep.mB.mValueA == 0 && ParaStep.mB.mValueB == 0;
@@ -365,7 +410,7 @@ QUORVANE_INLINE void DecrementInPlace(Tinstruction& ParaCell, int ParaCoreSize) 
     PutField<F>(ParaCell, Decremented<F>(ParaCell, ParaCoreSize));
 }
 
-template <int Modifier> QUORVANE_INLINE void Djn(TOperationStep& ParaStep) {
+template <int Modifier, typename TStep> QUORVANE_INLINE void Djn(TStep& ParaStep) {
     Tinstruction& target = ParaStep.Target();
     const int coreSize = ParaStep.mCoreSize;
     bool jump;
@@ -391,22 +436,22 @@ template <int Modifier> QUORVANE_INLINE void Djn(TOperationStep& ParaStep) {
     }
 }
 
-QUORVANE_INLINE void Spl(TOperationStep& ParaStep) {
+template <typename TStep> QUORVANE_INLINE void Spl(TStep& ParaStep) {
     ParaStep.SetSample(ParaStep.Sample(ParaStep.mX | ParaStep.Next()));
     ParaStep.Split();
 }
 
 enum TComparison { cmp_slt, cmp_seq, cmp_sne };
 
-template <TComparison Comparison, TField S, TField D>
-QUORVANE_INLINE bool ComparePair(const TOperationStep& ParaStep) {
+template <TComparison Comparison, TField S, TField D, typename TStep>
+QUORVANE_INLINE bool ComparePair(const TStep& ParaStep) {
     const int source = GetField<S>(ParaStep.mA);
     const int target = GetField<D>(ParaStep.mB);
     return Comparison == cmp_slt ? source < target : source == target;
 }
 
-template <TComparison Comparison, int Modifier>
-QUORVANE_INLINE void Compare(TOperationStep& ParaStep) {
+template <TComparison Comparison, int Modifier, typename TStep>
+QUORVANE_INLINE void Compare(TStep& ParaStep) {
     bool condition;
     if constexpr (Comparison != cmp_slt && Modifier == im_i) {
         condition = ParaStep.mA == ParaStep.mB;
@@ -427,7 +472,7 @@ QUORVANE_INLINE void Compare(TOperationStep& ParaStep) {
         ParaStep.Continue();
 }
 
-template <int Modifier> QUORVANE_INLINE void Ldp(TOperationStep& ParaStep) {
+template <int Modifier, typename TStep> QUORVANE_INLINE void Ldp(TStep& ParaStep) {
     constexpr TFieldPairs pairs = PairsOf(SingleFieldModifier(Modifier));
     *ParaStep.mContext->mPSpaceRead = true;
     const int index =
@@ -443,7 +488,7 @@ template <int Modifier> QUORVANE_INLINE void Ldp(TOperationStep& ParaStep) {
     ParaStep.Continue();
 }
 
-template <int Modifier> QUORVANE_INLINE void Stp(TOperationStep& ParaStep) {
+template <int Modifier, typename TStep> QUORVANE_INLINE void Stp(TStep& ParaStep) {
     constexpr TFieldPairs pairs = PairsOf(SingleFieldModifier(Modifier));
     const int value = GetField<pairs.mSource1>(ParaStep.mA);
     const int index =
@@ -455,7 +500,7 @@ template <int Modifier> QUORVANE_INLINE void Stp(TOperationStep& ParaStep) {
     ParaStep.Continue();
 }
 
-template <int Code, int Modifier> QUORVANE_INLINE void Perform(TOperationStep& ParaStep) {
+template <int Code, int Modifier, typename TStep> QUORVANE_INLINE void Perform(TStep& ParaStep) {
     if constexpr (Code == ic_dat) {
         ParaStep.SetSample(0.0);
     } else if constexpr (Code == ic_mov) {
@@ -535,7 +580,7 @@ QUORVANE_INLINE void MarkOperation(unsigned ParaCode, int ParaX, int ParaW, cons
 // The operation of one 10-bit key (opcode << 5 | modifier), its marks first. Keys
 // with an opcode of 18..31 or a modifier of 27..31 are no-operations that continue
 // without a sample; a key with an illegal modifier still marks by its opcode.
-template <unsigned Key> QUORVANE_INLINE void PerformKey(TOperationStep& ParaStep) {
+template <unsigned Key, typename TStep> QUORVANE_INLINE void PerformKey(TStep& ParaStep) {
     constexpr unsigned code = Key >> 5;
     constexpr unsigned modifier = Key & 31u;
     // Loaded here, before any write of the operation, so that no register is
@@ -568,7 +613,7 @@ template <unsigned Key> QUORVANE_INLINE void PerformKey(TOperationStep& ParaStep
     QUORVANE_CASES_64(key)                                                                         \
     QUORVANE_CASES_64(key + 64) QUORVANE_CASES_64(key + 128) QUORVANE_CASES_64(key + 192)
 
-QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TOperationStep& ParaStep) {
+template <typename TStep> QUORVANE_INLINE void PerformOperation(unsigned ParaKey, TStep& ParaStep) {
     switch (ParaKey & 1023u) {
         QUORVANE_CASES_256(0)
         QUORVANE_CASES_256(256)
@@ -700,6 +745,78 @@ QUORVANE_INLINE int UnchangingOperandPointer(const Tinstruction* ParaCore, int P
     return WarpAroundSum(cell, field, ParaCoreSize);
 }
 
+// Both operands of an instruction whose mode pair is known at compile time, with
+// the effects and the order of the gated step's evaluation: operands that change
+// no cell hand the operation the cells themselves, the others copies.
+template <unsigned ModePair, typename TStep, typename TMark>
+QUORVANE_INLINE void EvaluateOperandsOf(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
+                                        const TRegister& ParaInstruction, TStep& ParaStep,
+                                        Tinstruction& ParaCopyA, Tinstruction& ParaCopyB,
+                                        const TMark& ParaMark) {
+    constexpr unsigned modeA = ModePair >> 3;
+    constexpr unsigned modeB = ModePair & 7u;
+    if constexpr (ChangesNoCell(modeA) && ChangesNoCell(modeB)) {
+        ParaStep.mX = UnchangingOperandPointer(ParaCore, ParaCoreSize, ParaPC, modeA,
+                                               ParaInstruction.mValueA);
+        ParaStep.mW = UnchangingOperandPointer(ParaCore, ParaCoreSize, ParaPC, modeB,
+                                               ParaInstruction.mValueB);
+        ParaStep.mACell = ParaCore + ParaStep.mX;
+        ParaStep.mBCell = ParaCore + ParaStep.mW;
+    } else {
+        EvaluateOperand<op_a>(ParaCore, ParaCoreSize, ParaPC, ParaInstruction, modeA,
+                              ParaInstruction.mValueA, ParaStep.mX, ParaCopyA, ParaMark);
+        EvaluateOperand<op_b>(ParaCore, ParaCoreSize, ParaPC, ParaInstruction, modeB,
+                              ParaInstruction.mValueB, ParaStep.mW, ParaCopyB, ParaMark);
+        ParaStep.mACell = &ParaCopyA;
+        ParaStep.mBCell = &ParaCopyB;
+    }
+}
+
+// The ungated step's operands: one jump on the six mode bits, after which no
+// branch tests a mode. A mix of modes mispredicts a test per mode far more often
+// than one jump.
+#define QUORVANE_MODE_CASE(pair)                                                                   \
+    case pair:                                                                                     \
+        EvaluateOperandsOf<pair>(ParaCore, ParaCoreSize, ParaPC, ParaInstruction, ParaStep,        \
+                                 ParaCopyA, ParaCopyB, ParaMark);                                  \
+        return;
+#define QUORVANE_MODE_CASES_4(pair)                                                                \
+    QUORVANE_MODE_CASE(pair)                                                                       \
+    QUORVANE_MODE_CASE(pair + 1) QUORVANE_MODE_CASE(pair + 2) QUORVANE_MODE_CASE(pair + 3)
+#define QUORVANE_MODE_CASES_16(pair)                                                               \
+    QUORVANE_MODE_CASES_4(pair)                                                                    \
+    QUORVANE_MODE_CASES_4(pair + 4) QUORVANE_MODE_CASES_4(pair + 8) QUORVANE_MODE_CASES_4(pair + 12)
+
+template <typename TStep, typename TMark>
+QUORVANE_INLINE void EvaluateOperands(Tinstruction* ParaCore, int ParaCoreSize, int ParaPC,
+                                      const TRegister& ParaInstruction, TStep& ParaStep,
+                                      Tinstruction& ParaCopyA, Tinstruction& ParaCopyB,
+                                      const TMark& ParaMark) {
+    switch (ParaInstruction.mCompressed & 63u) {
+        QUORVANE_MODE_CASES_16(0)
+        QUORVANE_MODE_CASES_16(16)
+        QUORVANE_MODE_CASES_16(32)
+        QUORVANE_MODE_CASES_16(48)
+    default:
+        __builtin_unreachable();
+    }
+}
+
+#undef QUORVANE_MODE_CASES_16
+#undef QUORVANE_MODE_CASES_4
+#undef QUORVANE_MODE_CASE
+
+// The marks of a warrior's step, or none.
+template <bool Reporting>
+QUORVANE_INLINE typename TReport<Reporting>::TMark
+MarkerOf(const TSimulator::TStepContext& ParaContext, std::int32_t ParaWarriorIndex) {
+    if constexpr (Reporting)
+        return {ParaContext.mMarkOwner, ParaContext.mMarkType,
+                TSimulatorCoreVisualizerCellOwner{static_cast<std::uint8_t>(ParaWarriorIndex)}};
+    else
+        return {};
+}
+
 // Stores an address at the tail; the caller keeps the count.
 QUORVANE_INLINE void StoreAtTail(TSimulatorProcessQueue& ParaQueue, int ParaAddress) {
     ParaQueue.mQueue[static_cast<std::size_t>(ParaQueue.mTail)] =
@@ -752,8 +869,8 @@ template <typename T> QUORVANE_INLINE T& ReadAfresh(T& ParaObject) {
 // Settles where a process taken with TakeProcessAndQueueNext goes on: PC + 1 is
 // queued already; any other continuation replaces it, withdraws it, or adds the
 // second process of a split (dropped when the queue is full, as ever).
-QUORVANE_INLINE void SettleContinuation(TSimulatorProcessQueue& ParaQueue,
-                                        const TOperationStep& ParaStep) {
+template <typename TStep>
+QUORVANE_INLINE void SettleContinuation(TSimulatorProcessQueue& ParaQueue, const TStep& ParaStep) {
     TSimulatorProcessQueue& queue = ReadAfresh(ParaQueue);
     switch (ParaStep.mContinuation) {
     case ct_die:
@@ -775,8 +892,8 @@ QUORVANE_INLINE void SettleContinuation(TSimulatorProcessQueue& ParaQueue,
 }
 
 // Queues the continuation of a process taken with DeQueue.
-QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue,
-                                       const TOperationStep& ParaStep) {
+template <typename TStep>
+QUORVANE_INLINE void QueueContinuation(TSimulatorProcessQueue& ParaQueue, const TStep& ParaStep) {
     switch (ParaStep.mContinuation) {
     case ct_die:
         break;
@@ -813,7 +930,7 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
 // action gate first; a stop noticed there abandons the step (the process already
 // taken off the queue stays lost, the earlier actions' effects stay). Whether the
 // action throttle meters is read once per step: a change takes effect at the next.
-template <bool Gated>
+template <bool Gated, bool Reporting>
 void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
                              TSimulatorProcessQueue& ParaQueue, const TPSpaceAccess& ParaPSpace,
                              double& ParaAudioSample) {
@@ -823,19 +940,19 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     if (!(Gated ? ParaQueue.DeQueue(programCounter)
                 : TakeProcessAndQueueNext(ParaQueue, ParaContext.mCoreSize, programCounter)))
         return;
-    ++mInstructionsExecuted;
+    // The unmetered loop counts its steps a cycle at a time.
+    if constexpr (Gated)
+        ++mInstructionsExecuted;
     Tinstruction* const core = ParaContext.mCore;
     const int coreSize = ParaContext.mCoreSize;
-    const TMarker mark{
-        ParaContext.mMarkOwner, ParaContext.mMarkType,
-        TSimulatorCoreVisualizerCellOwner{static_cast<std::uint8_t>(ParaWarriorIndex)}};
+    const auto mark = MarkerOf<Reporting>(ParaContext, ParaWarriorIndex);
 
     const int pc = programCounter;
-    const TRegister instruction = LoadRegister(core[pc]);
+    const TRegister instruction = FetchRegister(core[pc]);
     if constexpr (Gated)
         BeginWatchedStep(ParaWarriorIndex, pc);
     mark(pc, scv_cot_executed);
-    TOperationStep step;
+    TOperationStep<Reporting> step;
     step.mCore = core;
     step.mCoreSize = coreSize;
     step.mPC = pc;
@@ -848,7 +965,9 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
     const bool metered = Gated && mActionThrottle.IsEnabled();
     TCellCopy copyA;
     TCellCopy copyB;
-    if (!metered && OperandsChangeNoCell(instruction.mCompressed)) {
+    if constexpr (!Gated) {
+        EvaluateOperands(core, coreSize, pc, instruction, step, copyA.mCell, copyB.mCell, mark);
+    } else if (!metered && OperandsChangeNoCell(instruction.mCompressed)) {
         if constexpr (Gated)
             HandOverLockIfWanted();
         step.mX = UnchangingOperandPointer(core, coreSize, pc, modeA, instruction.mValueA);
@@ -898,7 +1017,8 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
 
     step.mContext = &ParaContext;
     step.mPSpace = &ParaPSpace;
-    step.mSample = &ParaAudioSample;
+    if constexpr (Reporting)
+        step.mSample = {&ParaAudioSample};
     step.mMark = mark;
     if constexpr (Gated) {
         mStepUnderWay.mPointerA = step.mX;
@@ -920,7 +1040,7 @@ bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t 
                                   TSimulatorProcessQueue& ParaQueue,
                                   const TPSpaceAccess& ParaPSpace, double& ParaAudioSample) {
     mWatchedStepCompleted = false;
-    ExecuteStep<true>(ParaContext, ParaWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
+    ExecuteStep<true, true>(ParaContext, ParaWarriorIndex, ParaQueue, ParaPSpace, ParaAudioSample);
     return mWatchedStepCompleted && mBreakpointCount.load(std::memory_order_relaxed) > 0 &&
            CheckBreakpoints(mLastWatchedStep);
 }
@@ -954,11 +1074,6 @@ template <typename TWatch> struct TWatchingMarker {
     void operator()(int ParaCell, TSimulatorCoreVisualizerCellOperationType ParaType) const {
         mWatch(ParaCell, ParaType);
     }
-};
-
-// Takes the marks of operand evaluation and forgets them.
-struct TNoMarks {
-    void operator()(int, TSimulatorCoreVisualizerCellOperationType) const {}
 };
 
 } // namespace
@@ -1088,6 +1203,11 @@ void TSimulator::ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int
 // round: a loop over cycles around a loop over warriors made the compiler shuffle
 // the whole step's state between registers and memory twice a cycle.
 TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaCycle) {
+    return mReporting ? RunUnmeteredCycles<true>(ParaCycle) : RunUnmeteredCycles<false>(ParaCycle);
+}
+
+template <bool Reporting>
+TSimulator::TCyclesResult TSimulator::RunUnmeteredCycles(std::int32_t& ParaCycle) {
     const TStepContext context = StepContext();
     const std::int32_t maxCycles = mLimits.mMaxCycles;
     const std::int32_t warriorCount = mWarriorCount;
@@ -1106,13 +1226,21 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
     const std::int32_t aliveThatEndsTheRound = AliveThatEndsTheRound(warriorCount);
     // Seen as changed at first, so that the first cycle looks at every flag.
     std::uint32_t attentionSeen = mAttention.load(std::memory_order_acquire) - 1;
+    // Every warrior alive when a cycle begins takes exactly one step in it, unless a
+    // stop cuts the cycle short: counted so, the steps need no count of their own.
+    std::int64_t instructions = 0;
     // Publishes the cycle about to run; false when the loop must end before it.
     const auto beginCycle = [&] {
         mCycle.store(cycle, std::memory_order_relaxed);
-        if (mAttention.load(std::memory_order_acquire) == attentionSeen) [[likely]]
-            return true;
-        mWarriorsAlive = alive;
-        return AttendToChanges(attentionSeen, result, context.mInstructionPointer);
+        if (mAttention.load(std::memory_order_acquire) != attentionSeen) [[unlikely]] {
+            // A reader may take the lock here: it sees the figures so far.
+            mWarriorsAlive = alive;
+            mInstructionsExecuted += std::exchange(instructions, 0);
+            if (!AttendToChanges(attentionSeen, result, context.mInstructionPointer))
+                return false;
+        }
+        instructions += alive;
+        return true;
     };
     if (cycle < maxCycles && beginCycle()) {
         std::int32_t turn = 0; // the warrior whose turn comes next in this cycle
@@ -1120,8 +1248,13 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
             TSimulatorWarrior& warrior = *warriors[turn];
             TSimulatorProcessQueue& queue = warrior.ProcessQueue();
             const bool hadProcesses = queue.mProcesses > 0;
-            ExecuteStep<false>(context, turn, queue, warrior.PSpaceAccess(),
-                               warrior.AudioSignal()[static_cast<std::size_t>(cycle)]);
+            if constexpr (Reporting) {
+                ExecuteStep<false, true>(context, turn, queue, warrior.PSpaceAccess(),
+                                         warrior.AudioSignal()[static_cast<std::size_t>(cycle)]);
+            } else {
+                double unheard;
+                ExecuteStep<false, false>(context, turn, queue, warrior.PSpaceAccess(), unheard);
+            }
             if (hadProcesses && queue.mProcesses == 0)
                 --alive;
             if (++turn < warriorCount) {
@@ -1137,6 +1270,10 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
         // Out of the loop, so that the turns carry no state for it: a cycle cut short
         // counts as run, and unless it decided the round the loop ends stopped.
         if (turn != 0) {
+            // The warriors whose turns the stop cut off took no step: their queues
+            // are still as the cycle found them.
+            for (std::int32_t rest = turn; rest < warriorCount; ++rest)
+                instructions -= warriors[rest]->ProcessQueue().mProcesses > 0 ? 1 : 0;
             ++cycle;
             if (alive > aliveThatEndsTheRound && cycle < maxCycles) {
                 mCycle.store(cycle, std::memory_order_relaxed);
@@ -1145,6 +1282,7 @@ TSimulator::TCyclesResult TSimulator::ExecuteUnmeteredCycles(std::int32_t& ParaC
         }
     }
     mStatistics.mCycles += cycle - firstCycle;
+    mInstructionsExecuted += instructions;
     mWarriorsAlive = alive;
     ParaCycle = cycle;
     PublishInstructionPointers(context.mInstructionPointer);

@@ -529,7 +529,10 @@ void TSimulator::PrepareRound(std::int32_t ParaRound) {
     mCycle.store(0, std::memory_order_relaxed);
     for (std::int32_t i = 0; i < mWarriorCount; ++i) {
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
-        warrior.ClearAudioSignals();
+        // A whole round's signal, cleared only for a listener: a run without reports
+        // would spend more on clearing it than on many a round.
+        if (mReporting)
+            warrior.ClearAudioSignals();
         warrior.ProcessQueue().Reset();
     }
     const std::vector<std::int32_t>& positions = RoundPositions(ParaRound);

@@ -112,6 +112,15 @@ public:
         mCoreVisualizer = ParaVisualizer;
     }
 
+    // Whether the worker keeps what the windows show and play: the visualizer's marks
+    // of executed, read and written cells, and the warriors' audio signals. On by
+    // default. A program that wants only the results turns it off and runs faster;
+    // the results are the same. Off, the steps of the unmetered stretches leave the
+    // marks and the signals alone (nor are the signals cleared), so they mean
+    // nothing. Set while no series runs.
+    bool Reporting() const { return mReporting; }
+    void SetReporting(bool ParaOn) { mReporting = ParaOn; }
+
     // Read by the worker at the start of every cycle; may be changed at any time.
     bool ParallelExecution() const { return mParallelExecution.load(std::memory_order_relaxed); }
     void SetParallelExecution(bool ParaValue) {
@@ -313,6 +322,8 @@ private:
     // throttle that meters again (ParaCycle is then the cycle still to run).
     enum TCyclesResult { cr_stopped, cr_round_over, cr_metered };
     TCyclesResult ExecuteUnmeteredCycles(std::int32_t& ParaCycle);
+    // The loop itself, once with the reports and once without.
+    template <bool Reporting> TCyclesResult RunUnmeteredCycles(std::int32_t& ParaCycle);
     bool AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult,
                          std::int16_t* ParaInstructionPointers);
     void ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
@@ -379,7 +390,7 @@ private:
         mHistoryCount = 0;
         ++mHistorySerial;
     }
-    template <bool Gated>
+    template <bool Gated, bool Reporting>
     [[gnu::always_inline]] inline void
     ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
                 TSimulatorProcessQueue& ParaQueue, const TPSpaceAccess& ParaPSpace,
@@ -446,6 +457,7 @@ private:
     std::vector<std::vector<std::int32_t>> mRoundPositions;
     std::vector<std::int32_t> mDrawnPositions; // the round under way's, when drawn
     bool mPSpaceRead = false;
+    bool mReporting = true;
     // The P-spaces shared by warriors of one PIN in the battle under way, one per
     // PIN, cleared at the battle's start like the warriors' own.
     std::vector<TPSpaceArray> mSharedPSpaces;

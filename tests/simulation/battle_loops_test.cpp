@@ -419,6 +419,59 @@ TEST(MeteringTest, EveryLoopPlaysTheSameBattles) {
     EXPECT_EQ(PlayMixedSeries(meter(&TSimulator::ActionThrottle)), unmetered) << "actions";
 }
 
+// A simulator that reports nothing (no marks, no audio) plays the same battles in
+// every loop: the same scores, figures and core. Only the marks differ.
+TEST(MeteringTest, BattlesWithoutReportsAreTheSame) {
+    const std::pair<const char*, TSpeedThrottle& (TSimulator::*)()> loops[] = {
+        {"unmetered", nullptr},
+        {"cycles", &TSimulator::CycleThrottle},
+        {"turns", &TSimulator::WarriorThrottle},
+        {"actions", &TSimulator::ActionThrottle}};
+    TBattleOutcome reported = PlayMixedSeries([](TSimulator&) {});
+    ASSERT_GT(reported.mInstructions, 0);
+    reported.mOwners.clear();
+    for (const auto& [name, throttle] : loops) {
+        TBattleOutcome unreported = PlayMixedSeries([throttle](TSimulator& ParaSimulator) {
+            ParaSimulator.SetReporting(false);
+            if (throttle != nullptr)
+                MeterWithoutWaiting((ParaSimulator.*throttle)());
+        });
+        unreported.mOwners.clear();
+        EXPECT_EQ(unreported, reported) << name;
+    }
+}
+
+// The unmetered loop picks the operand evaluation by the instruction's pair of
+// modes; the gated step tests each mode. Every pair must come to the same core:
+// the copying MOV.I and the reading ADD.F loop over cells their own operands move.
+TEST(MeteringTest, EveryPairOfModesEvaluatesAlikeInEveryLoop) {
+    const auto play = [](int ParaModeA, int ParaModeB, bool ParaMetered) {
+        TSimulatorRig rig;
+        rig.mSettings.SetMaxRounds(1);
+        rig.mSettings.SetMaxCycles(40);
+        rig.mSettings.SetBattleType(sbt_duel);
+        const auto modeA = static_cast<TInstructionAddressing>(ParaModeA);
+        const auto modeB = static_cast<TInstructionAddressing>(ParaModeB);
+        rig.AddWarrior({Cell(ic_mov, im_i, modeA, 3, modeB, 4),
+                        Cell(ic_add, im_f, modeA, 3, modeB, 2),
+                        Cell(ic_jmp, im_b, ia_direct, -2, ia_direct, 0), Data(1, 2), Data(-2, 3),
+                        Data(4, -1), Data(2, 2)});
+        rig.AddWarrior({Loop});
+        if (ParaMetered)
+            MeterWithoutWaiting(rig.mSimulator->ActionThrottle());
+        rig.mSimulator->SetFirstRoundPositions({0, 4000});
+        rig.Run();
+        std::vector<Tinstruction> core;
+        for (std::int32_t cell = 0; cell < 64; ++cell)
+            core.push_back(rig.mSimulator->GetCoreInstruction(cell));
+        return core;
+    };
+    for (int modeA = 0; modeA < InstructionAddressingTotal; ++modeA)
+        for (int modeB = 0; modeB < InstructionAddressingTotal; ++modeB)
+            EXPECT_EQ(play(modeA, modeB, false), play(modeA, modeB, true))
+                << "modes " << modeA << ' ' << modeB;
+}
+
 // Every loop gives an immediate B operand the executing cell as the A operand left
 // it: SLT.A }0, #0 compares A-number 0 with the 1 its own A operand wrote, and so
 // skips the DAT that would end the warrior.
