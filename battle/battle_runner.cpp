@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -382,53 +383,70 @@ std::vector<TBattleShare> SplitRounds(const TBattleShare& ParaBattle, std::size_
     return shares;
 }
 
-// Runs one share on a simulator of its own: a multi battle of its warriors for
-// its rounds, each round placed as planned.
-TShareResult RunShare(const TsimulatorSettings& ParaSettings,
-                      const std::vector<TLoadedWarrior>& ParaWarriors,
-                      const TBattleShare& ParaShare, const std::atomic<bool>* ParaCancel) {
-    TsimulatorSettings settings(ParaSettings);
-    settings.SetBattleType(sbt_multi);
-    settings.SetMaxRounds(static_cast<std::int32_t>(ParaShare.mRounds.size()));
-    std::vector<TLoadedWarrior> fighters;
-    for (const std::size_t index : ParaShare.mWarriors)
-        fighters.push_back(ParaWarriors[index]);
-    TSimulatorCoreVisualizer visualizer;
-    ConfigureVisualizer(visualizer, settings, static_cast<std::int32_t>(fighters.size()));
-    TSimulator simulator(settings);
-    simulator.SetCoreVisualizer(&visualizer);
-    // Nobody watches or listens: only the results count.
-    simulator.SetReporting(false);
-    DisableThrottles(simulator);
-    FillRoster(simulator, settings, fighters);
-    simulator.SetRoundPositions(ParaShare.mRounds);
-    simulator.Start();
-    if (ParaCancel == nullptr) {
-        simulator.WaitForDone();
-    } else {
+// A job's simulator, kept from one share to the next: a new one per share cost
+// more than many a short share (its core, its warriors' signals, its thread).
+class TShareSimulator {
+public:
+    explicit TShareSimulator(const TsimulatorSettings& ParaSettings)
+        : mSettings(ParaSettings), mSimulator(mSettings) {
+        mSettings.SetBattleType(sbt_multi);
+        mSimulator.SetCoreVisualizer(&mVisualizer);
+        // Nobody watches or listens: only the results count.
+        mSimulator.SetReporting(false);
+        DisableThrottles(mSimulator);
+    }
+
+    // Runs a multi battle of the share's warriors for its rounds, each round placed
+    // as planned.
+    TShareResult Run(const std::vector<TLoadedWarrior>& ParaWarriors, const TBattleShare& ParaShare,
+                     const std::atomic<bool>* ParaCancel) {
+        mSettings.SetMaxRounds(static_cast<std::int32_t>(ParaShare.mRounds.size()));
+        std::vector<TLoadedWarrior> fighters;
+        for (const std::size_t index : ParaShare.mWarriors)
+            fighters.push_back(ParaWarriors[index]);
+        ConfigureVisualizer(mVisualizer, mSettings, static_cast<std::int32_t>(fighters.size()));
+        FillRoster(mSimulator, mSettings, fighters);
+        mSimulator.SetRoundPositions(ParaShare.mRounds);
+        mSimulator.Start();
+        WaitUnlessCancelled(ParaCancel);
+        return Result();
+    }
+
+private:
+    void WaitUnlessCancelled(const std::atomic<bool>* ParaCancel) {
+        if (ParaCancel == nullptr) {
+            mSimulator.WaitForDone();
+            return;
+        }
         // Looks at the cancel flag a few times a second, so that a long battle
         // ends soon after it is set.
         constexpr std::int32_t cancelPollMilliseconds = 50;
-        while (!simulator.WaitForDone(cancelPollMilliseconds)) {
+        while (!mSimulator.WaitForDone(cancelPollMilliseconds)) {
             if (ParaCancel->load()) {
-                simulator.Stop();
-                simulator.WaitForDone();
-                break;
+                mSimulator.Stop();
+                mSimulator.WaitForDone();
+                return;
             }
         }
     }
 
-    TShareResult result;
-    result.mError = simulator.RefusalReason();
-    result.mStatistics = simulator.SeriesStatistics();
-    result.mPSpaceRead = simulator.PSpaceWasRead();
-    const TSimulatorBattle& battle = simulator.Battle();
-    for (std::int32_t i = 0; i < battle.WarriorCount(); ++i) {
-        const TSimulatorWarrior& fought = *battle.GetWarrior(i);
-        result.mWarriors.push_back({{}, {}, fought.Score(), fought.Wins(), fought.Ties()});
+    TShareResult Result() {
+        TShareResult result;
+        result.mError = mSimulator.RefusalReason();
+        result.mStatistics = mSimulator.SeriesStatistics();
+        result.mPSpaceRead = mSimulator.PSpaceWasRead();
+        const TSimulatorBattle& battle = mSimulator.Battle();
+        for (std::int32_t i = 0; i < battle.WarriorCount(); ++i) {
+            const TSimulatorWarrior& fought = *battle.GetWarrior(i);
+            result.mWarriors.push_back({{}, {}, fought.Score(), fought.Wins(), fought.Ties()});
+        }
+        return result;
     }
-    return result;
-}
+
+    TsimulatorSettings mSettings;
+    TSimulatorCoreVisualizer mVisualizer;
+    TSimulator mSimulator; // after the settings and the visualizer it uses
+};
 
 // Runs every share, at most ParaJobs at once; the results in the shares' order.
 // ParaProgress, when set, hears of every share that ends.
@@ -441,10 +459,13 @@ std::vector<TShareResult> RunShares(const TsimulatorSettings& ParaSettings,
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> finished{0};
     const auto work = [&] {
+        std::optional<TShareSimulator> simulator;
         for (std::size_t share = next++; share < ParaShares.size(); share = next++) {
             if (ParaCancel != nullptr && ParaCancel->load())
                 return;
-            results[share] = RunShare(ParaSettings, ParaWarriors, ParaShares[share], ParaCancel);
+            if (!simulator)
+                simulator.emplace(ParaSettings);
+            results[share] = simulator->Run(ParaWarriors, ParaShares[share], ParaCancel);
             const std::size_t done = ++finished;
             if (ParaProgress)
                 ParaProgress(done);
@@ -462,11 +483,15 @@ std::vector<TShareResult> RunShares(const TsimulatorSettings& ParaSettings,
 }
 
 // The shares of the series: whole battles when there are several (a duel series),
-// or the rounds of its one battle cut among the jobs.
+// or the rounds of its one battle cut into stretches that the jobs take in turn.
+// Rounds differ widely in length (a tie runs every cycle, a quick kill a few
+// hundred), so one stretch per job left a job idle while another finished a run of
+// ties; several small stretches per job keep every job busy to the end.
 std::vector<TBattleShare> ShareOut(std::vector<TBattleShare> ParaBattles, std::int32_t ParaJobs) {
     if (ParaBattles.size() != 1 || ParaJobs <= 1)
         return ParaBattles;
-    return SplitRounds(ParaBattles.front(), static_cast<std::size_t>(ParaJobs));
+    constexpr std::size_t stretchesPerJob = 8;
+    return SplitRounds(ParaBattles.front(), static_cast<std::size_t>(ParaJobs) * stretchesPerJob);
 }
 
 } // namespace
