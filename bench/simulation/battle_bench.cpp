@@ -1,7 +1,15 @@
 // Whole battles through TSimulator at full speed: every throttle disabled, the
-// core visualizer attached, the worker thread doing the work. Reports executed
-// instructions per second (wall-clock time, since the main thread only waits).
+// core visualizer attached, the worker thread doing the work, marks and audio
+// samples kept as the windows keep them. Reports executed instructions per second
+// (wall-clock time, since the main thread only waits).
+//
+// Besides two synthetic battles, the four tie-heavy pairs of published warriors
+// that quorvane-battle is measured on, as the windows would run them; the warriors
+// live outside the project and a pair whose files are absent is skipped.
 
+#include "assembler/redcode_assembler.h"
+#include "authoring/redcode_warrior_packing.h"
+#include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "simulation/unit_Tsimulator_version_001.h"
@@ -11,8 +19,12 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -52,6 +64,29 @@ public:
         for (const Tinstruction& cell : ParaCode)
             warrior.Instruction()[i++] = cell;
         warrior.SetInstructionStart(0);
+    }
+
+    // Assembles a Redcode file for this battle's settings; false when it cannot
+    // be read or does not assemble.
+    bool AddWarriorFile(const std::filesystem::path& ParaFile) {
+        std::ifstream file(ParaFile, std::ios::binary);
+        std::ostringstream source;
+        source << file.rdbuf();
+        if (!file)
+            return false;
+        TAssemblerSettings assembler;
+        assembler.mCoreSize = mSettings.CoreSize();
+        assembler.mMaxProcesses = mSettings.MaxProcesses();
+        assembler.mMaxCycles = mSettings.MaxCycles();
+        assembler.mRounds = mSettings.MaxRounds();
+        const TRedcodeAssembly assembly = AssembleRedcode(source.str(), assembler);
+        if (!assembly.mSuccess)
+            return false;
+        TRedcodeWarrior warrior;
+        FillRedcodeWarrior(assembly, warrior);
+        PackRedcodeWarrior(warrior, *mSimulator->Battle().AddWarrior(mSettings),
+                           mSettings.CoreSize());
+        return true;
     }
 
     // Runs one series; returns the instructions it executed.
@@ -109,5 +144,48 @@ void BM_TwoProcessSwarms(benchmark::State& ParaState) {
     RunSeries(ParaState, battle);
 }
 BENCHMARK(BM_TwoProcessSwarms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (c) The published pairs, 200 rounds each, placed at random as the windows place
+// them.
+namespace fs = std::filesystem;
+
+struct TPublishedPair {
+    const char* mName;
+    fs::path mFirst;
+    fs::path mSecond;
+};
+
+void RunPublishedPair(benchmark::State& ParaState, const TPublishedPair& ParaPair) {
+    TBenchBattle battle(200, 8000);
+    for (const fs::path& file : {ParaPair.mFirst, ParaPair.mSecond}) {
+        if (!fs::exists(file)) {
+            ParaState.SkipWithError("the published warriors are absent");
+            return;
+        }
+        if (!battle.AddWarriorFile(file)) {
+            ParaState.SkipWithError(("cannot assemble " + file.string()).c_str());
+            return;
+        }
+    }
+    RunSeries(ParaState, battle);
+}
+
+const int RegisteredPairs = [] {
+    const fs::path corpus = fs::path(QUORVANE_SHARED_DIR) / "redcode" / "94nop";
+    const fs::path imp = fs::path(QUORVANE_WARRIORS_DIR) / "imp.red";
+    static const TPublishedPair pairs[] = {
+        {"imps", imp, imp},
+        {"assassin1-jezebel2", corpus / "assassin1.red", corpus / "jezebel2.red"},
+        {"barbarian3-heartofgold11", corpus / "barbarian3.red", corpus / "heartofgold11.red"},
+        {"firestorm-imptest02", corpus / "firestorm.red", corpus / "imptest02.red"},
+    };
+    for (const TPublishedPair& pair : pairs)
+        benchmark::RegisterBenchmark(
+            (std::string("BM_PublishedPair/") + pair.mName).c_str(),
+            [&pair](benchmark::State& ParaState) { RunPublishedPair(ParaState, pair); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return 0;
+}();
 
 } // namespace
