@@ -179,13 +179,11 @@ std::vector<TStepButtonDesign> StepButtonsOfRow(const TStepRowDesign& ParaRow) {
     for (int tag : tags) {
         TStepButtonDesign button;
         button.mTag = tag;
-        button.mCaption = tag == CustomStepTag ? QStringLiteral("Custom:")
-                          : tag == AllStepTag  ? QStringLiteral("All")
-                                               : QString::number(tag);
-        const QString suffix = tag == CustomStepTag ? QStringLiteral("Custom")
-                               : tag == AllStepTag  ? QStringLiteral("All")
-                                                    : QString::number(tag);
-        button.mName = QLatin1String(ParaRow.mNamePrefix) + suffix;
+        const QString word = tag == CustomStepTag ? QStringLiteral("Custom")
+                             : tag == AllStepTag  ? QStringLiteral("All")
+                                                  : QString::number(tag);
+        button.mCaption = tag == CustomStepTag ? word + QLatin1Char(':') : word;
+        button.mName = QLatin1String(ParaRow.mNamePrefix) + word;
         if (ParaRow.mGranularity == TFormMain::g_cycle) {
             for (const TCycleButtonName& name : CycleButtonNames) {
                 if (name.mTag == tag) {
@@ -228,8 +226,6 @@ constexpr std::array<TActionButtonDesign, 3> ActionButtons = {{
     {"ButtonManualOperation", "Operation",
      "Run the step to its end: the operation (F11 takes one action)"},
 }};
-
-const char* const ActionNames[] = {"Addressing A", "Addressing B", "Operation"};
 
 constexpr const char* NothingToRun = "add and compile at least one warrior first";
 
@@ -1355,12 +1351,13 @@ void TFormMain::CaptureExecutionStatus() {
     };
     status.mAtPointerA = cellAt(status.mNext.mPointerA);
     status.mAtPointerB = cellAt(status.mNext.mPointerB);
-    status.mProcesses = mSimulator->Warrior(shown)->ProcessQueue().Processes() +
-                        (status.mNext.mUnderWay && shown == status.mNext.mWarrior ? 1 : 0);
-    // The process of a step under way counts as the warrior's in the list too.
-    if (status.mNext.mUnderWay && status.mWarrior >= 0 &&
-        static_cast<std::size_t>(status.mWarrior) < mProcessCounts.size() &&
-        shown == status.mNext.mWarrior) {
+    // The process of a step under way is off the queue until the step ends, yet
+    // still the warrior's, here and in the list.
+    const bool stepUnderWay = status.mNext.mUnderWay && shown == status.mNext.mWarrior;
+    status.mProcesses =
+        mSimulator->Warrior(shown)->ProcessQueue().Processes() + (stepUnderWay ? 1 : 0);
+    if (stepUnderWay && status.mWarrior >= 0 &&
+        static_cast<std::size_t>(status.mWarrior) < mProcessCounts.size()) {
         ++mProcessCounts[static_cast<std::size_t>(status.mWarrior)];
     }
     mExecutionStatus = status;
@@ -1455,21 +1452,17 @@ QStringList TFormMain::ExecutionStatusLines() const {
     const TStepPreview& next = status.mNext;
     if ((chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused) &&
         next.mWarrior >= 0) {
-        const auto text = [this](std::int32_t ParaCell, const Tinstruction& ParaInstruction) {
-            return mStatusFormatter->CellText(ParaCell, ParaInstruction)
-                .simplified()
-                .section(QLatin1Char(' '), 1); // without the index
-        };
-        lines
-            << QStringLiteral("Next: %1").arg(QLatin1String(ActionNames[next.mNextAction]))
-            << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
-            << QStringLiteral("Instruction: %1").arg(text(next.mProgramCounter, next.mInstruction))
-            << QStringLiteral("PointerA: %1  %2")
-                   .arg(next.mPointerA)
-                   .arg(text(next.mPointerA, status.mAtPointerA))
-            << QStringLiteral("PointerB: %1  %2")
-                   .arg(next.mPointerB)
-                   .arg(text(next.mPointerB, status.mAtPointerB));
+        lines << QStringLiteral("Next: %1")
+                     .arg(QLatin1String(ActionButtons[next.mNextAction].mCaption))
+              << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
+              << QStringLiteral("Instruction: %1")
+                     .arg(InstructionText(next.mProgramCounter, next.mInstruction))
+              << QStringLiteral("PointerA: %1  %2")
+                     .arg(next.mPointerA)
+                     .arg(InstructionText(next.mPointerA, status.mAtPointerA))
+              << QStringLiteral("PointerB: %1  %2")
+                     .arg(next.mPointerB)
+                     .arg(InstructionText(next.mPointerB, status.mAtPointerB));
     }
     return lines;
 }
@@ -1505,15 +1498,21 @@ void TFormMain::ShowNextAction() {
     }
 }
 
+// An instruction as the Core View lists it, without the cell's index.
+QString TFormMain::InstructionText(std::int32_t ParaCell,
+                                   const Tinstruction& ParaInstruction) const {
+    return mStatusFormatter->CellText(ParaCell, ParaInstruction)
+        .simplified()
+        .section(QLatin1Char(' '), 1);
+}
+
 QList<QStringList> TFormMain::HistoryRows() const {
     QList<QStringList> rows;
     for (const TStepHistoryEntry& entry : mHistory) {
-        const QString instruction = mStatusFormatter->CellText(entry.mAddress, entry.mInstruction)
-                                        .simplified()
-                                        .section(QLatin1Char(' '), 1);
         rows.append(
             {entry.mWarrior >= 0 ? QString::number(entry.mWarrior + 1) : QStringLiteral("-"),
-             QString::number(entry.mAddress), instruction, QString::number(entry.mCycle)});
+             QString::number(entry.mAddress), InstructionText(entry.mAddress, entry.mInstruction),
+             QString::number(entry.mCycle)});
     }
     return rows;
 }

@@ -180,6 +180,7 @@ private:
     void ShowNextAction();
     TStepAction NextAction();
     std::int32_t RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex);
+    QString InstructionText(std::int32_t ParaCell, const Tinstruction& ParaInstruction) const;
     void CaptureHistory();
     void ShowHistory();
     void CaptureBreakpoints();

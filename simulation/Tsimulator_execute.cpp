@@ -961,30 +961,28 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
 
     // Operands that change no cell are evaluated together, with no gate between
     // them: their order cannot show, and a disabled throttle's gates would all
-    // pass at once. Readers may still take the lock before the step.
+    // pass at once. Readers may still take the lock before the step. Past the
+    // ungated step's branch, every branch is the gated step's.
     const bool metered = Gated && mActionThrottle.IsEnabled();
     TCellCopy copyA;
     TCellCopy copyB;
     if constexpr (!Gated) {
         EvaluateOperands(core, coreSize, pc, instruction, step, copyA.mCell, copyB.mCell, mark);
     } else if (!metered && OperandsChangeNoCell(instruction.mCompressed)) {
-        if constexpr (Gated)
-            HandOverLockIfWanted();
+        HandOverLockIfWanted();
         step.mX = UnchangingOperandPointer(core, coreSize, pc, modeA, instruction.mValueA);
         step.mW = UnchangingOperandPointer(core, coreSize, pc, modeB, instruction.mValueB);
         step.mACell = core + step.mX;
         step.mBCell = core + step.mW;
     } else {
         const auto passActionGate = [this, metered] {
-            if constexpr (Gated) {
-                if (metered)
-                    return WaitAtEnabledGate(mActionThrottle);
-                HandOverLockIfWanted();
-            }
+            if (metered)
+                return WaitAtEnabledGate(mActionThrottle);
+            HandOverLockIfWanted();
             return true;
         };
         const auto useAction = [this, metered] {
-            if (Gated && metered)
+            if (metered)
                 UseEnabledUnit(mActionThrottle);
         };
 
@@ -992,20 +990,16 @@ void TSimulator::ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaW
             return;
         EvaluateOperand<op_a>(core, coreSize, pc, instruction, modeA, instruction.mValueA, step.mX,
                               copyA.mCell, mark);
-        if constexpr (Gated) {
-            mStepUnderWay.mPointerA = step.mX;
-            mStepUnderWay.mNextAction = sa_addressing_b;
-        }
+        mStepUnderWay.mPointerA = step.mX;
+        mStepUnderWay.mNextAction = sa_addressing_b;
         useAction();
 
         if (!passActionGate())
             return;
         EvaluateOperand<op_b>(core, coreSize, pc, instruction, modeB, instruction.mValueB, step.mW,
                               copyB.mCell, mark);
-        if constexpr (Gated) {
-            mStepUnderWay.mPointerB = step.mW;
-            mStepUnderWay.mNextAction = sa_operation;
-        }
+        mStepUnderWay.mPointerB = step.mW;
+        mStepUnderWay.mNextAction = sa_operation;
         useAction();
 
         if (!passActionGate())

@@ -214,23 +214,20 @@ void TSpeedThrottle::QuantityUsed(double ParaValue) {
 }
 
 void TSpeedThrottle::Grant(double ParaQuantity) {
-    {
-        std::lock_guard<std::mutex> lock(mCriticalSection);
-        if (!mEnabled || mPaused || mSpeed != 0.0)
-            return;
-        mBucket = ParaQuantity > 0.0 ? ParaQuantity : 0.0;
-        mGrant = g_counted;
-    }
-    mContinueSignal.Signal();
+    StartGrant(ParaQuantity > 0.0 ? ParaQuantity : 0.0, g_counted);
 }
 
 void TSpeedThrottle::GrantUntilReset() {
+    StartGrant(std::numeric_limits<double>::max(), g_until_reset);
+}
+
+void TSpeedThrottle::StartGrant(double ParaBucket, TGrant ParaGrant) {
     {
         std::lock_guard<std::mutex> lock(mCriticalSection);
         if (!mEnabled || mPaused || mSpeed != 0.0)
             return;
-        mBucket = std::numeric_limits<double>::max();
-        mGrant = g_until_reset;
+        mBucket = ParaBucket;
+        mGrant = ParaGrant;
     }
     mContinueSignal.Signal();
 }

@@ -129,6 +129,11 @@ private:
         bool mSet = false;
     };
 
+    // What the bucket holds while stepping by hand.
+    enum TGrant { g_none, g_counted, g_until_reset };
+    // Fills the bucket of an enabled, running throttle of speed 0 for a grant.
+    void StartGrant(double ParaBucket, TGrant ParaGrant);
+
     // The following run with mCriticalSection held.
     void Recalculate();
     void Refill();
@@ -152,7 +157,5 @@ private:
     double mMaximumWaitingTime = 0.0;
     double mBucket = 0.0;
     double mMaximumBucketSize = 0.0;
-    // What the bucket holds while stepping by hand.
-    enum TGrant { g_none, g_counted, g_until_reset };
     TGrant mGrant = g_none;
 };

@@ -26,9 +26,6 @@ constexpr TColor ExecutedBreakpointColor = 0x2828FF; // red
 constexpr TColor WrittenBreakpointColor = 0x00A5FF;  // orange
 constexpr TColor PointerTagColor = 0xFFFFFF;
 const char* const WidestPointerTag = "AB";
-// The simulator's TBreakpointKind bits.
-constexpr std::uint8_t ExecutedBreakpointBit = 1;
-constexpr std::uint8_t WrittenBreakpointBit = 2;
 constexpr std::uint8_t NoWarrior = 255;
 
 // Smallest digit count d with 10^d >= ParaCoreSize, at least 1 so that an index
@@ -211,11 +208,11 @@ void TSimulatorCoreViewer::DrawGutter(QPainter& ParaPainter, std::int32_t ParaY,
     ParaPainter.save();
     ParaPainter.setRenderHint(QPainter::Antialiasing, true);
     ParaPainter.setPen(Qt::NoPen);
-    if ((ParaLine.mBreakpointKinds & ExecutedBreakpointBit) != 0) {
+    if ((ParaLine.mBreakpointKinds & bk_executed) != 0) {
         ParaPainter.setBrush(ColorFromTColor(ExecutedBreakpointColor));
         ParaPainter.drawEllipse(executedSlot);
     }
-    if ((ParaLine.mBreakpointKinds & WrittenBreakpointBit) != 0) {
+    if ((ParaLine.mBreakpointKinds & bk_written) != 0) {
         ParaPainter.fillRect(writtenSlot.adjusted(1, 1, -1, -1),
                              ColorFromTColor(WrittenBreakpointColor));
     }
