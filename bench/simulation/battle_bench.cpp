@@ -4,8 +4,9 @@
 // (wall-clock time, since the main thread only waits).
 //
 // Besides two synthetic battles, the four tie-heavy pairs of published warriors
-// that quorvane-battle is measured on, as the windows would run them; the warriors
-// live outside the project and a pair whose files are absent is skipped.
+// that quorvane-battle is measured on, as the windows would run them and as
+// quorvane-battle runs them (no marks, no samples); the warriors live outside the
+// project and a pair whose files are absent is skipped.
 
 #include "assembler/redcode_assembler.h"
 #include "authoring/redcode_warrior_packing.h"
@@ -89,6 +90,9 @@ public:
         return true;
     }
 
+    // Off for the runs that nobody watches or hears, as quorvane-battle runs them.
+    void SetReporting(bool ParaOn) { mSimulator->SetReporting(ParaOn); }
+
     // Runs one series; returns the instructions it executed.
     double Run() {
         mSimulator->Start();
@@ -155,8 +159,10 @@ struct TPublishedPair {
     fs::path mSecond;
 };
 
-void RunPublishedPair(benchmark::State& ParaState, const TPublishedPair& ParaPair) {
+void RunPublishedPair(benchmark::State& ParaState, const TPublishedPair& ParaPair,
+                      bool ParaReporting) {
     TBenchBattle battle(200, 8000);
+    battle.SetReporting(ParaReporting);
     for (const fs::path& file : {ParaPair.mFirst, ParaPair.mSecond}) {
         if (!fs::exists(file)) {
             ParaState.SkipWithError("the published warriors are absent");
@@ -179,12 +185,19 @@ const int RegisteredPairs = [] {
         {"barbarian3-heartofgold11", corpus / "barbarian3.red", corpus / "heartofgold11.red"},
         {"firestorm-imptest02", corpus / "firestorm.red", corpus / "imptest02.red"},
     };
+    // Each pair as the windows run it and, beside it, without the picture's marks and
+    // the audio samples, so that one series shows what reporting costs.
     for (const TPublishedPair& pair : pairs)
-        benchmark::RegisterBenchmark(
-            (std::string("BM_PublishedPair/") + pair.mName).c_str(),
-            [&pair](benchmark::State& ParaState) { RunPublishedPair(ParaState, pair); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const bool reporting : {true, false})
+            benchmark::RegisterBenchmark(
+                (std::string(reporting ? "BM_PublishedPair/" : "BM_PublishedPairUnreported/") +
+                 pair.mName)
+                    .c_str(),
+                [&pair, reporting](benchmark::State& ParaState) {
+                    RunPublishedPair(ParaState, pair, reporting);
+                })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     return 0;
 }();
 
