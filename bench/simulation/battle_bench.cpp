@@ -8,9 +8,9 @@
 // quorvane-battle runs them (no marks, no samples); the warriors live outside the
 // project and a pair whose files are absent is skipped.
 
-#include "assembler/redcode_assembler.h"
 #include "authoring/redcode_warrior_packing.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
+#include "battle/battle_runner.h"
 #include "core/unit_Tinstruction_version_001.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "simulation/unit_Tsimulator_version_001.h"
@@ -21,10 +21,8 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -67,25 +65,15 @@ public:
         warrior.SetInstructionStart(0);
     }
 
-    // Assembles a Redcode file for this battle's settings; false when it cannot
-    // be read or does not assemble.
+    // Loads a warrior file as quorvane-battle loads it, for this battle's settings;
+    // false when it cannot be read or does not assemble.
     bool AddWarriorFile(const std::filesystem::path& ParaFile) {
-        std::ifstream file(ParaFile, std::ios::binary);
-        std::ostringstream source;
-        source << file.rdbuf();
-        if (!file)
+        TLoadedWarrior loaded;
+        std::string error;
+        if (!LoadBattleWarrior(ParaFile.string(), AssemblerSettingsFor(mSettings, 2), loaded,
+                               error))
             return false;
-        TAssemblerSettings assembler;
-        assembler.mCoreSize = mSettings.CoreSize();
-        assembler.mMaxProcesses = mSettings.MaxProcesses();
-        assembler.mMaxCycles = mSettings.MaxCycles();
-        assembler.mRounds = mSettings.MaxRounds();
-        const TRedcodeAssembly assembly = AssembleRedcode(source.str(), assembler);
-        if (!assembly.mSuccess)
-            return false;
-        TRedcodeWarrior warrior;
-        FillRedcodeWarrior(assembly, warrior);
-        PackRedcodeWarrior(warrior, *mSimulator->Battle().AddWarrior(mSettings),
+        PackRedcodeWarrior(loaded.mWarrior, *mSimulator->Battle().AddWarrior(mSettings),
                            mSettings.CoreSize());
         return true;
     }
