@@ -120,14 +120,23 @@ bool TBenchmarkDialog::Start(const TRedcodeWarrior& ParaWarrior, const QString& 
             pairings.push_back({0, opponent});
         const int total = static_cast<int>(pairings.size());
         QMetaObject::invokeMethod(this, [this, total] { ShowTotal(total); });
-        const TBattleProgress progress = [this](std::size_t ParaDone) {
+        const auto progress = [this](std::size_t ParaDone) {
             const int done = static_cast<int>(ParaDone);
             QMetaObject::invokeMethod(this, [this, done] { ShowProgress(done); });
         };
+        TBattleSetup setup;
+        setup.mSettings = settings;
+        setup.mAssemblerSettings = AssemblerSettingsFor(settings, 2);
+        setup.mSeed = FreshBattleSeed();
+        TThreadBattleExecutor executor(jobs);
         std::vector<TPairBattleResult> results;
         std::string error;
-        if (!RunPairBattles(settings, roster, pairings, std::nullopt, jobs, results, error,
-                            progress, &mCancel)) {
+        const TPairResultSink collect = [&](std::size_t ParaDone,
+                                            const TPairBattleResult& ParaResult) {
+            results.push_back(ParaResult);
+            progress(ParaDone + 1);
+        };
+        if (!RunPairBattles(setup, roster, pairings, executor, collect, error, &mCancel)) {
             const QString text = QString::fromStdString(error);
             QMetaObject::invokeMethod(this, [this, text] { ShowFailure(text); });
             return;

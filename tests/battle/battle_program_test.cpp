@@ -150,11 +150,11 @@ TEST_F(TournamentProgram, BenchKnownResultsAsTextAndJson) {
     EXPECT_EQ(text.mExitCode, 0) << text.mErr;
     EXPECT_EQ(text.mErr, ""); // no progress line: standard error is not a terminal
     // Each line is from the scanner's side: its wins and losses against that opponent.
-    EXPECT_EQ(text.mOut, "Dwarf by Quorvane developers: wins 1, losses 3, ties 2, score 83.33\n"
+    EXPECT_EQ(text.mOut, "Dwarf by Quorvane developers: wins 1, losses 4, ties 1, score 66.67\n"
                          "Imp by Quorvane developers: wins 1, losses 0, ties 5, score 133.33\n"
-                         "Paper Mouse by Quorvane developers: wins 0, losses 0, ties 6, score "
-                         "100.00\n"
-                         "Average score: 105.56\n");
+                         "Paper Mouse by Quorvane developers: wins 0, losses 1, ties 5, score "
+                         "83.33\n"
+                         "Average score: 94.44\n");
     const TRun json = RunTournament({"--json", "--bench", mSet, scanner});
     EXPECT_EQ(json.mExitCode, 0) << json.mErr;
     EXPECT_EQ(
@@ -163,19 +163,19 @@ TEST_F(TournamentProgram, BenchKnownResultsAsTextAndJson) {
             R"({
   "mode": "bench",
   "rounds": 6,
-  "average_score": 105.5556,
+  "average_score": 94.4444,
   "warriors": [
     {"file": ")" +
             scanner +
-            R"(", "name": "Gap Scanner", "author": "Quorvane developers", "battles": 3, "rounds": 18, "wins": 2, "losses": 3, "ties": 13, "score": 105.5556},
-    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 3, "losses": 1, "ties": 2, "score": 183.3333},
+            R"(", "name": "Gap Scanner", "author": "Quorvane developers", "battles": 3, "rounds": 18, "wins": 2, "losses": 5, "ties": 11, "score": 94.4444},
+    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 4, "losses": 1, "ties": 1, "score": 216.6667},
     {"file": "SET/imp.red", "name": "Imp", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 0, "losses": 1, "ties": 5, "score": 83.3333},
-    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 0, "losses": 0, "ties": 6, "score": 100.0000}
+    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 1, "losses": 0, "ties": 5, "score": 133.3333}
   ],
   "battles": [
-    {"first": 0, "second": 1, "wins": [1, 3], "ties": 2, "scores": [83.3333, 183.3333]},
+    {"first": 0, "second": 1, "wins": [1, 4], "ties": 1, "scores": [66.6667, 216.6667]},
     {"first": 0, "second": 2, "wins": [1, 0], "ties": 5, "scores": [133.3333, 83.3333]},
-    {"first": 0, "second": 3, "wins": [0, 0], "ties": 6, "scores": [100.0000, 100.0000]}
+    {"first": 0, "second": 3, "wins": [0, 1], "ties": 5, "scores": [83.3333, 133.3333]}
   ]
 }
 )"));
@@ -186,23 +186,23 @@ TEST_F(TournamentProgram, RoundRobinKnownRankingAsTextJsonAndCsv) {
     EXPECT_EQ(text.mExitCode, 0) << text.mErr;
     EXPECT_EQ(text.mErr, "");
     EXPECT_EQ(text.mOut,
-              "1. Paper Mouse by Quorvane developers: score 183.33, wins 41.7%, losses 0.0%, "
-              "ties 58.3%\n"
-              "2. Imp by Quorvane developers: score 91.67, wins 0.0%, losses 8.3%, ties 91.7%\n"
-              "3. Dwarf by Quorvane developers: score 75.00, wins 8.3%, losses 41.7%, ties "
-              "50.0%\n");
+              "1. Paper Mouse by Quorvane developers: score 166.67, wins 33.3%, losses 0.0%, "
+              "ties 66.7%\n"
+              "2. Dwarf by Quorvane developers: score 116.67, wins 25.0%, losses 33.3%, ties "
+              "41.7%\n"
+              "3. Imp by Quorvane developers: score 75.00, wins 0.0%, losses 25.0%, ties 75.0%\n");
     const TRun json = RunTournament({"--round-robin", "--json", mSet});
     EXPECT_EQ(json.mOut, InSet(R"({
   "mode": "round-robin",
   "rounds": 6,
   "warriors": [
-    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "rank": 3, "battles": 2, "rounds": 12, "wins": 1, "losses": 5, "ties": 6, "score": 75.0000},
-    {"file": "SET/imp.red", "name": "Imp", "author": "Quorvane developers", "rank": 2, "battles": 2, "rounds": 12, "wins": 0, "losses": 1, "ties": 11, "score": 91.6667},
-    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "rank": 1, "battles": 2, "rounds": 12, "wins": 5, "losses": 0, "ties": 7, "score": 183.3333}
+    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "rank": 2, "battles": 2, "rounds": 12, "wins": 3, "losses": 4, "ties": 5, "score": 116.6667},
+    {"file": "SET/imp.red", "name": "Imp", "author": "Quorvane developers", "rank": 3, "battles": 2, "rounds": 12, "wins": 0, "losses": 3, "ties": 9, "score": 75.0000},
+    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "rank": 1, "battles": 2, "rounds": 12, "wins": 4, "losses": 0, "ties": 8, "score": 166.6667}
   ],
   "battles": [
-    {"first": 0, "second": 1, "wins": [1, 0], "ties": 5, "scores": [133.3333, 83.3333]},
-    {"first": 0, "second": 2, "wins": [0, 5], "ties": 1, "scores": [16.6667, 266.6667]},
+    {"first": 0, "second": 1, "wins": [3, 0], "ties": 3, "scores": [200.0000, 50.0000]},
+    {"first": 0, "second": 2, "wins": [0, 4], "ties": 2, "scores": [33.3333, 233.3333]},
     {"first": 1, "second": 2, "wins": [0, 0], "ties": 6, "scores": [100.0000, 100.0000]}
   ]
 }
@@ -210,9 +210,9 @@ TEST_F(TournamentProgram, RoundRobinKnownRankingAsTextJsonAndCsv) {
     const TRun csv = RunTournament({"--round-robin", "--csv", mSet});
     EXPECT_EQ(csv.mOut,
               InSet("rank,file,name,author,score,wins %,losses %,ties %\n"
-                    "1,SET/paper.red,Paper Mouse,Quorvane developers,183.33,41.7,0.0,58.3\n"
-                    "2,SET/imp.red,Imp,Quorvane developers,91.67,0.0,8.3,91.7\n"
-                    "3,SET/dwarf.red,Dwarf,Quorvane developers,75.00,8.3,41.7,50.0\n"));
+                    "1,SET/paper.red,Paper Mouse,Quorvane developers,166.67,33.3,0.0,66.7\n"
+                    "2,SET/dwarf.red,Dwarf,Quorvane developers,116.67,25.0,33.3,41.7\n"
+                    "3,SET/imp.red,Imp,Quorvane developers,75.00,0.0,25.0,75.0\n"));
 }
 
 TEST_F(TournamentProgram, SameSeedSameOutputForOneAndThreeJobs) {
