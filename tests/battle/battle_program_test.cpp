@@ -7,8 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -111,7 +114,10 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
 TEST_F(BattleProgram, HelpExitsWithSuccess) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(run.mExitCode, 0);
-    EXPECT_THAT(run.mOut, HasSubstr("--scoring"));
+    // The three words as they are typed, not the parser's picture of its table.
+    EXPECT_THAT(run.mOut, HasSubstr("--scoring wins|ties|survivors"));
+    EXPECT_THAT(run.mOut, testing::Not(HasSubstr("ENUM")));
+    EXPECT_THAT(run.mOut, HasSubstr("--vary NAME=FROM..TO[:STEP]"));
 }
 
 // Three of the shipped warriors in a folder of the test's own: a tiny set with a
@@ -250,9 +256,9 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         {{"--round-robin", imp}, "at least two warriors"},
         {{"--bench", mSet, broken}, "The warrior to benchmark does not load"},
         {{"--bench", imp}, "--bench needs a set and a warrior"},
-        {{"--bench", "--round-robin", mSet}, "Give one of --bench and --round-robin"},
+        {{"--bench", "--round-robin", mSet}, "Give at most one of --bench, --round-robin"},
         {{"--json", "--csv", "--round-robin", mSet}, "at most one of --json and --csv"},
-        {{"--json", imp, imp}, "--json and --csv go with --bench or --round-robin"},
+        {{"--json", imp, imp}, "--json and --csv go with --bench, --round-robin"},
         {{"-s", "0", "--round-robin", mSet}, "cannot run a battle"},
     };
     for (const auto& c : cases) {
@@ -261,6 +267,166 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         EXPECT_THAT(run.mErr, HasSubstr(c.mMessage));
         EXPECT_EQ(run.mOut, "") << c.mMessage;
     }
+}
+
+// --optima: the scorings of core 10 as worked out by hand (see the step optima
+// tests), as JSON and as the best of each.
+TEST_F(BattleProgram, OptimaScoresTheSteps) {
+    const TRun json = Run({"--optima", "10", "--json"});
+    EXPECT_EQ(json.mExitCode, 0) << json.mErr;
+    EXPECT_EQ(json.mOut,
+              "{\"coresize\": 10, \"steps\": [\n"
+              "  {\"step\": 1, \"closest_hit\": 9, \"midpoint\": 18, \"bomb_free\": 36},\n"
+              "  {\"step\": 2, \"closest_hit\": 8, \"midpoint\": 6, \"bomb_free\": 16},\n"
+              "  {\"step\": 3, \"closest_hit\": 13, \"midpoint\": 5, \"bomb_free\": 18},\n"
+              "  {\"step\": 4, \"closest_hit\": 10, \"midpoint\": 2, \"bomb_free\": 12},\n"
+              "  {\"step\": 5, \"closest_hit\": 5, \"midpoint\": 0, \"bomb_free\": 4}\n"
+              "]}\n");
+    const TRun text = Run({"--optima", "8000", "--vary", "step=3000..3400"});
+    EXPECT_EQ(text.mExitCode, 0) << text.mErr;
+    EXPECT_THAT(text.mOut,
+                HasSubstr("Closest previous hit (higher is better):\n1. step 3039 (mod 1): "
+                          "closest hit 41350, midpoint 13354, bomb-free 93411\n"));
+    const struct {
+        std::vector<std::string> mArguments;
+        const char* mMessage;
+    } refusals[] = {
+        {{"--optima", "1"}, "core size of 2.."},
+        {{"--optima", "10", "--vary", "step=0..5"}, "within 1..9"},
+        {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
+        {{"--optima", "10", "--bench", "x"}, "at most one of"},
+        {{"--vary", "a=1..2", "imp.red"}, "--vary goes with --optimize or --optima"},
+    };
+    for (const auto& c : refusals) {
+        const TRun run = Run(c.mArguments);
+        EXPECT_EQ(run.mExitCode, 2) << c.mMessage;
+        EXPECT_THAT(run.mErr, HasSubstr(c.mMessage));
+    }
+}
+
+// A program run that the test interrupts: started, waited for, read back.
+class TRunningProgram {
+public:
+    TRunningProgram(const std::vector<std::string>& ParaArguments, const fs::path& ParaFolder)
+        : mFolder(ParaFolder) {
+        std::vector<std::string> words{QUORVANE_BATTLE_PATH};
+        words.insert(words.end(), ParaArguments.begin(), ParaArguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, Out().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, Err().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        // Ctrl-C reaches it even when the tests run in the background of a shell.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &interrupt);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        mStarted = posix_spawn(&mPid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    bool Started() const { return mStarted; }
+    void Interrupt() const { kill(mPid, SIGINT); }
+
+    // The exit status once it has ended (-1 when it did not end normally or within
+    // ParaSeconds; it is then killed).
+    int Wait(int ParaSeconds) {
+        int status = 0;
+        for (int waited = 0; waited < ParaSeconds * 100; ++waited) {
+            if (waitpid(mPid, &status, WNOHANG) == mPid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            usleep(10000);
+        }
+        kill(mPid, SIGKILL);
+        waitpid(mPid, &status, 0);
+        return -1;
+    }
+
+    std::string Out() const { return (mFolder / "running_stdout.txt").string(); }
+    std::string Err() const { return (mFolder / "running_stderr.txt").string(); }
+
+private:
+    fs::path mFolder;
+    pid_t mPid = 0;
+    bool mStarted = false;
+};
+
+// The result lines of a results file, sorted.
+std::vector<std::string> ResultLines(const fs::path& ParaFile) {
+    std::istringstream text(program_run::ReadWholeFile(ParaFile));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("result ", 0) == 0)
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Interrupted with Ctrl-C while it fights, the run prints the best so far and says
+// how to go on; --resume then ends it, fighting only what the file lacks, and
+// prints what an uninterrupted run prints.
+TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    fs::remove(fs::path(mSet) / "paper.red");
+    // Ties with the imp run all 80000 cycles: the run lasts long enough to be stopped
+    // in its first stage.
+    const std::vector<std::string> search = {
+        "--optimize", stone, "--vary", "step=4..32:4", "--budget", "2", "--top", "2", mSet};
+    const auto with =
+        [&search](std::vector<std::string> ParaMore,
+                  std::vector<std::string> ParaSettings = {"-r", "40", "--seed", "11"}) {
+            ParaMore.insert(ParaMore.begin(), search.begin(), search.end());
+            ParaMore.insert(ParaMore.end(), ParaSettings.begin(), ParaSettings.end());
+            return ParaMore;
+        };
+    const std::string whole = (mFolder / "whole.txt").string();
+    const TRun uninterrupted = Run(with({"--jobs", "1", "--resume", whole}));
+    ASSERT_EQ(uninterrupted.mExitCode, 0) << uninterrupted.mErr;
+
+    const std::string kept = (mFolder / "kept.txt").string();
+    TRunningProgram interrupted(with({"--jobs", "1", "--resume", kept}), mFolder);
+    ASSERT_TRUE(interrupted.Started());
+    for (int waited = 0; waited < 2000 && ResultLines(kept).empty(); ++waited)
+        usleep(5000);
+    ASSERT_FALSE(ResultLines(kept).empty()) << program_run::ReadWholeFile(interrupted.Err());
+    interrupted.Interrupt();
+    EXPECT_EQ(interrupted.Wait(30), 130) << program_run::ReadWholeFile(interrupted.Err());
+    EXPECT_THAT(program_run::ReadWholeFile(interrupted.Out()),
+                HasSubstr("Interrupted in stage 1 of "));
+    EXPECT_THAT(program_run::ReadWholeFile(interrupted.Err()),
+                HasSubstr("Interrupted; --resume " + kept + " goes on from here.\n"));
+    const std::size_t foughtBefore = ResultLines(kept).size();
+    EXPECT_LT(foughtBefore, ResultLines(whole).size());
+
+    const TRun resumed = Run(with({"--jobs", "2", "--resume", kept}));
+    EXPECT_EQ(resumed.mExitCode, 0) << resumed.mErr;
+    EXPECT_EQ(resumed.mOut, uninterrupted.mOut);
+    EXPECT_EQ(ResultLines(kept), ResultLines(whole));
+
+    // The file belongs to its run: other settings or another seed are refused.
+    EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "41", "--seed", "11"})).mErr,
+                HasSubstr("holds the results of another run: it has \"settings core 8000 "));
+    EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "40", "--seed", "12"})).mErr,
+                HasSubstr("holds a run with --seed 11, not 12"));
+}
+
+// Names the source lacks are refused with the name and the file.
+TEST_F(TournamentProgram, OptimizationRefusesNamesTheSourceLacks) {
+    const std::string imp = mSet + "/imp.red";
+    const TRun run = Run({"--optimize", imp, "--vary", "step=1..4", mSet});
+    EXPECT_EQ(run.mExitCode, 2);
+    EXPECT_THAT(run.mErr, HasSubstr(imp + ": no EQU defines 'step'; no battle is run."));
+    EXPECT_EQ(run.mOut, "");
 }
 
 } // namespace
