@@ -30,6 +30,8 @@ TBattleWorkSimulator::TBattleWorkSimulator(const TBattleSetup& ParaSetup)
 TBattleWorkResult TBattleWorkSimulator::Fight(std::span<const TLoadedWarrior> ParaRoster,
                                               const TBattleWork& ParaWork,
                                               const std::atomic<bool>* ParaCancel) {
+    if (ParaCancel != nullptr && ParaCancel->load())
+        return {}; // no round fought: dropped
     const auto warriorCount = static_cast<std::int32_t>(ParaWork.mWarriors.size());
     mSettings.SetMaxRounds(ParaWork.mRounds);
     // The simulator wants a visualizer that holds the core and the warriors. Nothing

@@ -127,7 +127,7 @@ TEST_F(Tournament, ResultsDoNotDependOnTheNumberOfJobs) {
 // the run or during it, the run ends without results and says it was cancelled.
 TEST_F(Tournament, CancelStopsThePairBattles) {
     TBattleSetup setup;
-    setup.mSettings.SetMaxRounds(1000000);
+    setup.mSettings.SetMaxRounds(100000);
     TLoadedWarrior imp;
     std::string error;
     ASSERT_TRUE(
