@@ -81,6 +81,11 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     header->setStretchLastSection(false);
     header->resizeSection(rcName, TextColumnWidth);
     header->resizeSection(rcAuthor, TextColumnWidth);
+    // The numbers need no more room than their header or a score such as 266.67.
+    const QFontMetrics metrics(mResultTable->font());
+    for (const int column : {rcWins, rcLosses, rcTies, rcScore})
+        header->resizeSection(column, metrics.horizontalAdvance(QStringLiteral("Losses")) + 32);
+    mResultTable->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
     // Rows stay in the folder's order until a header is clicked.
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -99,7 +104,7 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     layout->addWidget(mResultTable, 1);
     layout->addWidget(mAverageLabel);
     layout->addWidget(mButtons);
-    resize(760, 460);
+    resize(840, 480);
 }
 
 TBenchmarkDialog::~TBenchmarkDialog() {

@@ -46,6 +46,20 @@ QSpinBox* RangeBox(std::int64_t ParaValue, int ParaMinimum) {
     return box;
 }
 
+// Rows as tall as their text needs, so that more of them show.
+int CompactRowHeight(const QWidget& ParaTable) {
+    return QFontMetrics(ParaTable.font()).height() + 10;
+}
+
+// Tall enough for the header and up to five rows without scrolling.
+void FitRows(QTableWidget& ParaTable) {
+    constexpr int shownRows = 5;
+    const int rows = std::clamp(ParaTable.rowCount(), 1, shownRows);
+    ParaTable.setFixedHeight(ParaTable.horizontalHeader()->sizeHint().height() +
+                             rows * ParaTable.verticalHeader()->defaultSectionSize() +
+                             2 * ParaTable.frameWidth() + 2);
+}
+
 QTableWidgetItem* FixedItem(const QString& ParaText) {
     auto* item = new QTableWidgetItem(ParaText);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -110,7 +124,7 @@ QWidget* TOptimizeDialog::CreateSettingsPart() {
                                                QStringLiteral("To"), QStringLiteral("Step")});
     mConstantTable->verticalHeader()->hide();
     mConstantTable->horizontalHeader()->setSectionResizeMode(ccValue, QHeaderView::Stretch);
-    mConstantTable->setMaximumHeight(160);
+    mConstantTable->verticalHeader()->setDefaultSectionSize(CompactRowHeight(*mConstantTable));
     mFolderEdit = new QLineEdit(part);
     auto* browse = new QPushButton(QStringLiteral("&Browse..."), part);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -159,6 +173,7 @@ QWidget* TOptimizeDialog::CreateResultPart() {
     connect(mPlot, &TOptimizePlot::CandidateClicked, this, &TOptimizeDialog::Choose);
     mTopTable = new QTableWidget(0, 0, part);
     mTopTable->verticalHeader()->hide();
+    mTopTable->verticalHeader()->setDefaultSectionSize(CompactRowHeight(*mTopTable));
     mTopTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mTopTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mTopTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -182,8 +197,11 @@ TOptimizeDialog::~TOptimizeDialog() {
 
 void TOptimizeDialog::Prepare(const TsimulatorSettings& ParaSettings, const QString& ParaFolder) {
     mSettings = ParaSettings;
-    mFolderEdit->setText(QDir::toNativeSeparators(ParaFolder));
-    mRoundsBox->setValue(std::max(ParaSettings.MaxRounds(), 1));
+    // The folder and rounds the user chose stay for the next run.
+    if (mFolderEdit->text().isEmpty()) {
+        mFolderEdit->setText(QDir::toNativeSeparators(ParaFolder));
+        mRoundsBox->setValue(std::max(ParaSettings.MaxRounds(), 1));
+    }
     const QByteArray source = mEditor.SynEditMain()->text().toUtf8();
     std::vector<TEquConstant> constants = FindEquConstants(source.toStdString());
     // A constant of several lines stands for statements, not a number.
@@ -211,6 +229,24 @@ void TOptimizeDialog::Prepare(const TsimulatorSettings& ParaSettings, const QStr
         mConstantTable->setCellWidget(row, ccStep, RangeBox(1, 1));
     }
     mConstantTable->resizeColumnsToContents();
+    FitRows(*mConstantTable);
+    // Results of constants the source no longer has would be of another warrior.
+    const bool stale =
+        std::any_of(mRanges.begin(), mRanges.end(), [&](const TVaryRange& ParaRange) {
+            return std::none_of(constants.begin(), constants.end(),
+                                [&](const TEquConstant& ParaConstant) {
+                                    return ParaConstant.mName == ParaRange.mName;
+                                });
+        });
+    if (stale) {
+        mRanges.clear();
+        mOutcome = {};
+        mChosen.reset();
+        mPlot->Clear();
+        mTopTable->setRowCount(0);
+        mChosenLabel->clear();
+        mUseButton->setEnabled(false);
+    }
     mStartButton->setEnabled(!constants.empty());
     mStatusLabel->setText(constants.empty()
                               ? QStringLiteral("The source defines no constant with EQU: there is "
