@@ -74,6 +74,26 @@ std::int64_t RaceCost(const std::vector<TRaceStage>& ParaStages) {
 
 } // namespace
 
+// The works of a stage the record lacks, as battles: the candidate (after the
+// opponents in the roster) against the opponent, placed by the opponent's stream.
+class TOptimizerSearch::TStagePlan final : public TBattlePlan {
+public:
+    TStagePlan(const std::vector<TStageWork>& ParaWorks, std::uint32_t ParaOpponents)
+        : mWorks(ParaWorks), mOpponents(ParaOpponents) {}
+    std::size_t Count() const override { return mWorks.size(); }
+    TBattleWork Work(std::size_t ParaIndex) const override {
+        const TStageWork& work = mWorks[ParaIndex];
+        return {{mOpponents + static_cast<std::uint32_t>(work.mAccepted), work.mOpponent},
+                work.mOpponent,
+                work.mFirstRound,
+                work.mRounds};
+    }
+
+private:
+    const std::vector<TStageWork>& mWorks;
+    std::uint32_t mOpponents;
+};
+
 std::vector<TRaceStage> PlanRace(std::size_t ParaCandidates, std::int32_t ParaRounds,
                                  std::int32_t ParaTop, std::int32_t ParaBudget) {
     const auto top = static_cast<std::size_t>(std::max(ParaTop, 1));
@@ -202,14 +222,7 @@ bool TOptimizerSearch::Fight(const std::vector<TStageWork>& ParaWorks,
         Apply(work, recorded->second, ParaRepairs);
     }
     ReportProgress();
-    std::vector<TBattleWork> battles;
-    const auto opponents = static_cast<std::uint32_t>(mOpponents.size());
-    for (const TStageWork& work : missing)
-        battles.push_back({{opponents + static_cast<std::uint32_t>(work.mAccepted), work.mOpponent},
-                           work.mOpponent,
-                           work.mFirstRound,
-                           work.mRounds});
-    const TListedBattlePlan plan(std::move(battles));
+    const TStagePlan plan(missing, static_cast<std::uint32_t>(mOpponents.size()));
     const auto take = [&](std::size_t ParaIndex, TBattleWorkResult&& ParaResult) {
         if (!ParaResult.mError.empty()) {
             ParaError = ParaResult.mError;

@@ -135,6 +135,8 @@ private:
         std::int32_t mRounds = 0;
     };
 
+    class TStagePlan;
+
     std::vector<TStageWork> StageWorks(std::int32_t ParaRounds) const;
     bool Fight(const std::vector<TStageWork>& ParaWorks, TBattleExecutor& ParaExecutor,
                const std::atomic<bool>* ParaCancel, std::vector<TStageWork>& ParaRepairs,
