@@ -80,9 +80,9 @@ QRect TOptimizePlot::PlotArea() const {
 
 void TOptimizePlot::FindScoreRange() {
     // The line's bars must fit; the heat map scales its colours to the scores.
-    const bool bars = Dimensions() == 1;
     for (std::size_t i = 0; i < mPoints.size(); ++i) {
         const TOptimizePlotPoint& point = mPoints[i];
+        const bool bars = Dimensions() == 1 && point.mFullRounds;
         const double low = bars ? point.mScore - point.mError : point.mScore;
         const double high = bars ? point.mScore + point.mError : point.mScore;
         mLow = i == 0 ? low : std::min(mLow, low);
@@ -147,31 +147,43 @@ void TOptimizePlot::paintEvent(QPaintEvent*) {
 }
 
 void TOptimizePlot::PaintLine(QPainter& ParaPainter) const {
-    const QColor line = palette().color(QPalette::Highlight);
+    QColor line = palette().color(QPalette::Highlight);
+    line.setAlpha(140);
     QPainterPath path;
     for (std::size_t i = 0; i < mPoints.size(); ++i) {
         const QPointF at = LinePoint(mPoints[i]);
         i == 0 ? path.moveTo(at) : path.lineTo(at);
     }
-    ParaPainter.setPen(QPen(line, 1.5));
+    ParaPainter.setPen(QPen(line, 1.0));
     ParaPainter.drawPath(path);
     const double scale = PlotArea().height() / (mHigh - mLow);
+    const QColor grey(160, 160, 160);
+    // Candidates that raced out fought few rounds: grey dots, their wide bars left out
+    // so that the bars of those that fought every round stay readable.
+    for (const bool fullRounds : {false, true}) {
+        for (const TOptimizePlotPoint& point : mPoints) {
+            if (point.mFullRounds != fullRounds)
+                continue;
+            const QPointF at = LinePoint(point);
+            const QColor colour = fullRounds ? palette().color(QPalette::Text) : grey;
+            ParaPainter.setPen(QPen(colour, 1.0));
+            ParaPainter.setBrush(colour);
+            if (fullRounds) {
+                const double bar = point.mError * scale;
+                ParaPainter.drawLine(QPointF(at.x(), at.y() - bar), QPointF(at.x(), at.y() + bar));
+                ParaPainter.drawLine(QPointF(at.x() - 3, at.y() - bar),
+                                     QPointF(at.x() + 3, at.y() - bar));
+                ParaPainter.drawLine(QPointF(at.x() - 3, at.y() + bar),
+                                     QPointF(at.x() + 3, at.y() + bar));
+            }
+            ParaPainter.drawEllipse(at, fullRounds ? 3.0 : 2.0, fullRounds ? 3.0 : 2.0);
+        }
+    }
     for (const TOptimizePlotPoint& point : mPoints) {
-        const QPointF at = LinePoint(point);
-        const double bar = point.mError * scale;
-        // Raced-out candidates in grey: they fought fewer rounds.
-        const QColor colour =
-            point.mFullRounds ? palette().color(QPalette::Text) : QColor(150, 150, 150);
-        ParaPainter.setPen(QPen(colour, 1.0));
-        ParaPainter.drawLine(QPointF(at.x(), at.y() - bar), QPointF(at.x(), at.y() + bar));
-        ParaPainter.drawLine(QPointF(at.x() - 3, at.y() - bar), QPointF(at.x() + 3, at.y() - bar));
-        ParaPainter.drawLine(QPointF(at.x() - 3, at.y() + bar), QPointF(at.x() + 3, at.y() + bar));
-        ParaPainter.setBrush(colour);
-        ParaPainter.drawEllipse(at, 2.5, 2.5);
         if (mChosen && *mChosen == point.mCandidate) {
             ParaPainter.setBrush(Qt::NoBrush);
             ParaPainter.setPen(QPen(QColor(220, 40, 40), 2.0));
-            ParaPainter.drawEllipse(at, 7.0, 7.0);
+            ParaPainter.drawEllipse(LinePoint(point), 7.0, 7.0);
         }
     }
 }

@@ -3,7 +3,7 @@
 // The picture of an optimisation: the score against the value of the one varied
 // constant (a line through the candidates, each with its standard error as a bar),
 // or, for two constants, a heat map of the score over both. Candidates that raced
-// out early show with fewer rounds (longer bars, paler cells). A click on a
+// out early fought fewer rounds: grey dots without bars, paler cells. A click on a
 // candidate chooses it.
 
 #include <QString>
