@@ -1,6 +1,7 @@
 #include "authoring/UnitEditorMain.h"
 
 #include "authoring/benchmark_dialog.h"
+#include "authoring/optimize_dialog.h"
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
@@ -301,6 +302,8 @@ void TFormEditorMain::CreateMenus() {
     fileMenu->addSeparator();
     mBenchmark1 = fileMenu->addAction(QStringLiteral("&Benchmark..."), this,
                                       &TFormEditorMain::Benchmark1Click);
+    mOptimize1 =
+        fileMenu->addAction(QStringLiteral("&Optimize..."), this, &TFormEditorMain::Optimize1Click);
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     mZoomIn = viewMenu->addAction(QStringLiteral("Zoom &In"), this, &TFormEditorMain::ZoomInClick);
@@ -523,6 +526,49 @@ bool TFormEditorMain::StartBenchmark(const QString& ParaFolder) {
     mBenchmarkDialog->show();
     mBenchmarkDialog->raise();
     return true;
+}
+
+void TFormEditorMain::Optimize1Click() {
+    if (mOptimizeDialog == nullptr)
+        mOptimizeDialog = new TOptimizeDialog(*this);
+    if (!mOptimizeDialog->IsRunning())
+        mOptimizeDialog->Prepare(mBattleSettings != nullptr ? *mBattleSettings
+                                                            : TsimulatorSettings(),
+                                 BenchmarkStartFolder());
+    mOptimizeDialog->show();
+    mOptimizeDialog->raise();
+}
+
+void TFormEditorMain::ReplaceSourceText(const QString& ParaText) {
+    // Scintilla counts in bytes of the document's UTF-8.
+    const QByteArray before = mSynEditMain->text().toUtf8();
+    const QByteArray after = ParaText.toUtf8();
+    const auto continuation = [](const QByteArray& ParaBytes, qsizetype ParaAt) {
+        return ParaAt < ParaBytes.size() &&
+               (static_cast<unsigned char>(ParaBytes[ParaAt]) & 0xC0) == 0x80;
+    };
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    while (prefix > 0 && (continuation(before, prefix) || continuation(after, prefix)))
+        --prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    while (suffix > 0 && (continuation(before, before.size() - suffix) ||
+                          continuation(after, after.size() - suffix)))
+        --suffix;
+    if (prefix == before.size() && prefix == after.size())
+        return;
+    const QByteArray middle = after.mid(prefix, after.size() - prefix - suffix);
+    mSynEditMain->beginUndoAction();
+    mSynEditMain->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
+                                static_cast<unsigned long>(prefix),
+                                static_cast<long>(before.size() - suffix));
+    mSynEditMain->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                                static_cast<uintptr_t>(middle.size()), middle.constData());
+    mSynEditMain->endUndoAction();
 }
 
 void TFormEditorMain::ForgetLastFolder() {

@@ -21,6 +21,7 @@ class QsciScintilla;
 class TRedcodeCompiler;
 class TRedcodeWarrior;
 class TBenchmarkDialog;
+class TOptimizeDialog;
 class TsimulatorSettings;
 
 class TFormEditorMain : public QMainWindow {
@@ -43,6 +44,7 @@ public:
     QAction* SaveAction() const { return mSave1; }
     QAction* SaveAsAction() const { return mSaveAs1; }
     QAction* BenchmarkAction() const { return mBenchmark1; }
+    QAction* OptimizeAction() const { return mOptimize1; }
     QAction* ZoomInAction() const { return mZoomIn; }
     QAction* ZoomOutAction() const { return mZoomOut; }
     QAction* ZoomResetAction() const { return mZoomReset; }
@@ -92,6 +94,11 @@ public:
     // Where the Benchmark folder dialog opens: the folder last benchmarked, else the
     // shipped benchmark folder.
     static QString BenchmarkStartFolder();
+    // The optimisation window, once it has been opened.
+    TOptimizeDialog* OptimizeDialog() const { return mOptimizeDialog; }
+    // Replaces the source pane's text by ParaText as one step that Undo takes back,
+    // rewriting only the stretch from the first to the last difference.
+    void ReplaceSourceText(const QString& ParaText);
 
     // The file the dialogs start at: the last one loaded or saved.
     const QString& CurrentFileName() const { return mCurrentFileName; }
@@ -119,6 +126,8 @@ public slots:
     void Compile1Click();
     // Asks for a folder and benchmarks the compiled warrior against it.
     void Benchmark1Click();
+    // Opens the optimisation window on the source's constants.
+    void Optimize1Click();
     // A line of the messages pane was chosen: when it names a source line, the caret
     // goes there.
     void MessageLineActivated(int ParaMessageLine);
@@ -155,6 +164,8 @@ private:
     QAction* mSave1 = nullptr;
     QAction* mSaveAs1 = nullptr;
     QAction* mBenchmark1 = nullptr;
+    QAction* mOptimize1 = nullptr;
+    TOptimizeDialog* mOptimizeDialog = nullptr;
     const TsimulatorSettings* mBattleSettings = nullptr;
     TBenchmarkDialog* mBenchmarkDialog = nullptr;
     QAction* mZoomIn = nullptr;
