@@ -14,6 +14,7 @@
 // Exit status 0 when the series ran, 2 when anything was refused, 130 when an
 // optimisation was interrupted.
 
+#include "battle/battle_number_options.h"
 #include "battle/battle_runner.h"
 #include "battle/battle_tournament.h"
 #include "battle/optima_program.h"
@@ -31,27 +32,70 @@
 
 namespace {
 
+namespace rows = number_options;
+
+// A whole number read by its row of the table: a number outside the row's range,
+// or one too long for 64 bits, is refused naming the option and the range.
+template <typename T>
+void StoreNumber(const TNumberOption& ParaOption, const std::string& ParaText, T& ParaTarget) {
+    std::int64_t value = 0;
+    std::string error;
+    if (!ReadNumberOption(ParaOption, ParaText, value, error))
+        throw CLI::ValidationError(error + '.');
+    ParaTarget = static_cast<T>(value);
+}
+
+template <typename T>
+CLI::Option* AddNumberOption(CLI::App& ParaApp, const TNumberOption& ParaOption, T& ParaTarget,
+                             const std::string& ParaHelp, const std::string& ParaPlaceholder) {
+    return ParaApp
+        .add_option_function<std::string>(
+            std::string(ParaOption.mOption),
+            [&ParaOption, &ParaTarget](const std::string& ParaText) {
+                StoreNumber(ParaOption, ParaText, ParaTarget);
+            },
+            ParaHelp)
+        ->option_text(ParaPlaceholder);
+}
+
 void AddSettingOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
-    ParaApp.add_option("-r", ParaOptions.mRounds, "rounds (default 100)");
-    ParaApp.add_option("-s", ParaOptions.mCoreSize, "core size (default 8000)");
-    ParaApp.add_option("-c", ParaOptions.mCycles, "cycles per round (default 80000)");
-    ParaApp.add_option("-p", ParaOptions.mProcesses, "processes per warrior (default 8000)");
-    ParaApp.add_option("-l", ParaOptions.mMaxLength, "maximum warrior length (default 100)");
-    ParaApp.add_option("-d", ParaOptions.mMinDistance,
-                       "minimum distance between warriors (default 100)");
-    ParaApp.add_option("-S", ParaOptions.mPSpaceSize, "P-space size (default core size / 16)");
+    AddNumberOption(ParaApp, rows::Rounds, ParaOptions.mRounds, "rounds (default 100)", "ROUNDS");
+    AddNumberOption(ParaApp, rows::CoreSize, ParaOptions.mCoreSize, "core size (default 8000)",
+                    "CORESIZE");
+    AddNumberOption(ParaApp, rows::Cycles, ParaOptions.mCycles, "cycles per round (default 80000)",
+                    "CYCLES");
+    AddNumberOption(ParaApp, rows::Processes, ParaOptions.mProcesses,
+                    "processes per warrior (default 8000)", "PROCESSES");
+    AddNumberOption(ParaApp, rows::MaxLength, ParaOptions.mMaxLength,
+                    "maximum warrior length (default 100)", "LENGTH");
+    AddNumberOption(ParaApp, rows::MinDistance, ParaOptions.mMinDistance,
+                    "minimum distance between warriors (default 100)", "DISTANCE");
+    AddNumberOption(ParaApp, rows::PSpaceSize, ParaOptions.mPSpaceSize,
+                    "P-space size (default core size / 16)", "SIZE");
     ParaApp.add_flag("-8", ParaOptions.mIcws88,
                      "Redcode sources must be ICWS '88 Redcode: its opcodes and modes, no "
                      "modifiers");
 }
 
 void AddBattleOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
-    ParaApp.add_option("-F", ParaOptions.mFixedPosition,
-                       "first round: first warrior at 0, second at POS; seeds the placement");
-    ParaApp.add_option("--seed", ParaOptions.mSeed, "seed of the placement generator");
-    ParaApp.add_option("--jobs", ParaOptions.mJobs,
-                       "simulators run at once (default: one per processor); the results "
-                       "do not depend on it");
+    AddNumberOption(ParaApp, rows::FixedPosition, ParaOptions.mFixedPosition,
+                    "first round: first warrior at 0, second at POS; seeds the placement", "POS");
+    ParaApp
+        .add_option_function<std::string>(
+            "--seed",
+            [&ParaOptions](const std::string& ParaText) {
+                std::uint64_t seed = 0;
+                std::string error;
+                if (!ReadSeedOption(ParaText, seed, error))
+                    throw CLI::ValidationError(error + '.');
+                ParaOptions.mSeed = seed;
+            },
+            "seed of the placement generator")
+        ->option_text("N");
+    AddNumberOption(ParaApp, rows::Jobs, ParaOptions.mJobs,
+                    "simulators run at once (default: one per processor); the results do not "
+                    "depend on it",
+                    "N");
     ParaApp.add_flag("--duel", ParaOptions.mDuel,
                      "every pair of warriors fights its own battle (default: one battle of all)");
     const std::map<std::string, TSimulatorScoringType> scoring{
@@ -80,25 +124,21 @@ void AddModeOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
                     "--optima: the steps to score")
         ->option_text("NAME=FROM..TO[:STEP]")
         ->allow_extra_args(false);
-    ParaApp
-        .add_option("--top", ParaOptions.mTop,
-                    "--optimize: candidates fought in full and printed (default 10)")
-        ->option_text("K");
-    ParaApp
-        .add_option("--budget", ParaOptions.mBudget,
-                    "--optimize: with more candidates than this, they race in stages, "
-                    "costing about this many full benchmarks (default 100)")
-        ->option_text("N");
+    AddNumberOption(ParaApp, rows::Top, ParaOptions.mTop,
+                    "--optimize: candidates fought in full and printed (default 10)", "K");
+    AddNumberOption(ParaApp, rows::Budget, ParaOptions.mBudget,
+                    "--optimize: with more candidates than this, they race in stages, costing "
+                    "about this many full benchmarks (default 100)",
+                    "N");
     ParaApp
         .add_option("--resume", ParaOptions.mResumeFile,
                     "--optimize: keep the results in FILE as they come, and go on from "
                     "those it holds")
         ->option_text("FILE");
-    ParaApp
-        .add_option("--optima", ParaOptions.mOptima,
+    AddNumberOption(ParaApp, rows::Optima, ParaOptions.mOptima,
                     "score every step from 1 to CORESIZE/2 by the three published step "
-                    "scorings; no battle")
-        ->option_text("CORESIZE");
+                    "scorings; no battle",
+                    "CORESIZE");
 }
 
 void AddOutputOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {

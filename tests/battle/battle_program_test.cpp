@@ -96,7 +96,21 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
     } cases[] = {
         {{imp, bad}, "bad.red:2: error:"},
         {{"-8", imp, imp}, "imp.red:3: error: ICWS '88 Redcode has no modifiers"},
-        {{"-s", "0", imp, imp}, "cannot run a battle"},
+        {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..16384."},
+        {{"-r", "0", imp, imp}, "-r 0: the rounds must be 1..2147483647."},
+        {{"-r", "99999999999", imp, imp}, "-r 99999999999: the rounds must be 1..2147483647."},
+        {{"-F", "99999999999999999999", imp, imp},
+         "-F 99999999999999999999: the position must be "
+         "-9223372036854775808..9223372036854775807."},
+        {{"--seed", "99999999999999999999999", imp, imp},
+         "--seed 99999999999999999999999: the seed must be a whole number "
+         "0..18446744073709551615."},
+        {{"-d", "9000", imp, imp},
+         "-d 9000: the minimum distance must be 0..2000 for battles of 2 warriors in a core "
+         "of 8000 cells."},
+        {{"--jobs", "0", imp, imp}, "--jobs 0: the number of jobs must be 1..1024."},
+        {{"--jobs", "-5", imp, imp}, "--jobs -5: the number of jobs must be 1..1024."},
+        {{"--jobs", "100000", imp, imp}, "--jobs 100000: the number of jobs must be 1..1024."},
         {{"-s", "800", imp, imp, imp, imp, imp}, "do not fit one battle"},
         {{"-F", "10", imp, imp}, "minimum distance is 100"},
         {{"--scoring", "points", imp, imp}, "--scoring"},
@@ -259,7 +273,7 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         {{"--bench", "--round-robin", mSet}, "Give at most one of --bench, --round-robin"},
         {{"--json", "--csv", "--round-robin", mSet}, "at most one of --json and --csv"},
         {{"--json", imp, imp}, "--json and --csv go with --bench, --round-robin"},
-        {{"-s", "0", "--round-robin", mSet}, "cannot run a battle"},
+        {{"-s", "0", "--round-robin", mSet}, "-s 0: the core size must be 1..16384."},
     };
     for (const auto& c : cases) {
         const TRun run = RunTournament(c.mArguments);
@@ -291,7 +305,7 @@ TEST_F(BattleProgram, OptimaScoresTheSteps) {
         std::vector<std::string> mArguments;
         const char* mMessage;
     } refusals[] = {
-        {{"--optima", "1"}, "core size of 2.."},
+        {{"--optima", "1"}, "--optima 1: the core size must be 2..1000000."},
         {{"--optima", "10", "--vary", "step=0..5"}, "within 1..9"},
         {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
         {{"--optima", "10", "--bench", "x"}, "at most one of"},
