@@ -1,5 +1,7 @@
 #include "battle/battle_runner.h"
 
+#include "battle/battle_text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -219,8 +221,8 @@ std::string FormatBattleResults(const TBattleOptions& ParaOptions,
         if (ParaOptions.mHillOutput)
             out << warrior.mWins << ' ' << warrior.mTies << '\n';
         else
-            out << warrior.mName << " by " << warrior.mAuthor << " scores " << warrior.mScore
-                << '\n';
+            out << PrintableText(warrior.mName) << " by " << PrintableText(warrior.mAuthor)
+                << " scores " << warrior.mScore << '\n';
     }
     if (!ParaOptions.mHillOutput && ParaResult.mWarriors.size() == 2) {
         const TBattleWarriorResult& first = ParaResult.mWarriors[0];

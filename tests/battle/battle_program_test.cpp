@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -134,6 +135,58 @@ TEST_F(BattleProgram, HelpExitsWithSuccess) {
     EXPECT_THAT(run.mOut, HasSubstr("--vary NAME=FROM..TO[:STEP]"));
 }
 
+// A binary warrior whose name and author hold line breaks: every line of the output
+// is still one the program wrote, the name shown with its breaks escaped.
+TEST_F(BattleProgram, NamesWithLineBreaksCannotForgeLines) {
+    const std::string forged =
+        Write("forged.bin", BinaryWarriorBytes("Imp\nResults: 100 0 0", "X\r\nDwarf scores 999",
+                                               {BinaryImpInstruction}));
+    const std::string dat = Write("dat.red", LoneDatSource);
+    const TRun battle = Run({"-r", "3", forged, dat});
+    const TRun robin = Run({"-r", "3", "--round-robin", forged, dat});
+    EXPECT_EQ(battle.mExitCode, 0) << battle.mErr;
+    EXPECT_EQ(robin.mExitCode, 0) << robin.mErr;
+    const std::string shown = "Imp\\nResults: 100 0 0 by X\\r\\nDwarf scores 999";
+    EXPECT_THAT(battle.mOut, HasSubstr(";name Imp\\nResults: 100 0 0\n"));
+    EXPECT_THAT(battle.mOut, HasSubstr("\n" + shown + " scores 9\n"));
+    EXPECT_THAT(robin.mOut, HasSubstr("1. " + shown + ": score 300.00"));
+    for (const std::string& out : {battle.mOut, robin.mOut}) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line, "Results: 100 0 0");
+            EXPECT_NE(line.rfind("Dwarf", 0), 0u) << line;
+        }
+    }
+}
+
+// A binary warrior file that holds no instruction, or is damaged, is refused as
+// what it is, never read as Redcode.
+TEST_F(BattleProgram, EmptyAndDamagedBinaryFilesAreRefused) {
+    const std::string whole = BinaryWarriorBytes("Imp", "X", {BinaryImpInstruction});
+    const struct {
+        std::string mName;
+        std::string mBytes;
+        const char* mMessage;
+    } cases[] = {
+        {"empty.bin", BinaryWarriorBytes("Empty", "X", {}),
+         "empty.bin: the warrior has no instructions"},
+        {"cut.bin", whole.substr(0, whole.size() - 3),
+         "cut.bin: a damaged binary warrior file: it ends before the warrior it describes"},
+        {"padded.bin", whole + "me", "padded.bin: a damaged binary warrior file: 2 bytes follow"},
+        // Named as Redcode, but no source holds a zero byte.
+        {"renamed.red", whole + '\0',
+         "renamed.red: a damaged binary warrior file: a byte follows the warrior"},
+    };
+    const std::string dat = Write("dat.red", LoneDatSource);
+    for (const auto& c : cases) {
+        const TRun run = Run({"-b", Write(c.mName, c.mBytes), dat});
+        EXPECT_EQ(run.mExitCode, 2) << c.mName;
+        EXPECT_THAT(run.mErr, HasSubstr(c.mMessage));
+        EXPECT_THAT(run.mErr, testing::Not(HasSubstr("error:"))) << c.mName;
+        EXPECT_EQ(run.mOut, "") << c.mName;
+    }
+}
+
 // Three of the shipped warriors in a folder of the test's own: a tiny set with a
 // fixed seed, whose results are known.
 class TournamentProgram : public BattleProgram {
@@ -251,6 +304,27 @@ TEST_F(TournamentProgram, BrokenSourceIsReportedAndLeftOut) {
     EXPECT_THAT(run.mErr, HasSubstr(broken + ":3: error:"));
     EXPECT_THAT(run.mErr, HasSubstr(broken + ": the warrior does not assemble; left out."));
     EXPECT_THAT(run.mOut, testing::Not(HasSubstr("Broken")));
+    EXPECT_THAT(run.mOut, HasSubstr("3. "));
+}
+
+// Entries of a set folder named as warriors that are no files are reported one by
+// one and left out; the others fight. A FIFO is never opened: it would wait for a
+// writer for ever.
+TEST_F(TournamentProgram, EntriesThatAreNoFilesAreReportedAndLeftOut) {
+    const fs::path set(mSet);
+    ASSERT_EQ(mkfifo((set / "fifo.red").c_str(), 0600), 0);
+    fs::create_symlink("loop.red", set / "loop.red");
+    fs::create_symlink("/dev/null", set / "device.rc");
+    fs::create_symlink("nowhere.red", set / "gone.red");
+    fs::create_directories(set / "folder.bin");
+    const TRun run = RunTournament({"--round-robin", mSet});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mErr, InSet("SET/device.rc: a device; left out.\n"
+                              "SET/fifo.red: a FIFO; left out.\n"
+                              "SET/folder.bin: a folder; left out.\n"
+                              "SET/gone.red: a link to nothing; left out.\n"
+                              "SET/loop.red: cannot be read: Too many levels of symbolic links; "
+                              "left out.\n"));
     EXPECT_THAT(run.mOut, HasSubstr("3. "));
 }
 

@@ -491,19 +491,27 @@ TEST(ReadBinaryWarrior, TellsBinaryFilesFromSources) {
     const struct {
         const char* mWhat;
         std::vector<std::uint8_t> mBytes;
-        bool mBinary;
+        const char* mDamage; // empty for a binary warrior file
     } cases[] = {
-        {"a saved warrior", good, true},
-        {"a byte too many", edited([](auto& b) { b.push_back(0); }), false},
-        {"a byte short", edited([](auto& b) { b.pop_back(); }), false},
-        {"an opcode beyond the table", edited([&](auto& b) { b[b.size() - 12] = 18; }), false},
-        {"a negative name length", edited([](auto& b) { b[1] = 0xFF; }), false},
-        {"a Redcode source", std::vector<std::uint8_t>(ImpSource, ImpSource + 40), false},
-        {"an empty file", {}, false},
+        {"a saved warrior", good, ""},
+        {"a byte too many", edited([](auto& b) { b.push_back(0); }), "a byte follows the warrior"},
+        {"a byte short", edited([](auto& b) { b.pop_back(); }),
+         "it ends before the warrior it describes"},
+        {"an opcode beyond the table", edited([&](auto& b) { b[b.size() - 12] = 18; }),
+         "instruction 0 holds codes outside the instruction tables"},
+        {"a negative name length", edited([](auto& b) { b[1] = 0xFF; }),
+         "the length of its name or author is negative"},
+        {"a start beyond the code", edited([&](auto& b) { b[b.size() - 20] = 1; }),
+         "its start 1 lies outside its 1 instructions"},
+        {"a Redcode source", std::vector<std::uint8_t>(ImpSource, ImpSource + 40),
+         "it ends before the warrior it describes"},
+        {"an empty file", {}, "the length of its name or author is negative"},
     };
     for (const auto& c : cases) {
         TRedcodeWarrior warrior;
-        EXPECT_EQ(ReadBinaryWarrior(c.mBytes, warrior), c.mBinary) << c.mWhat;
+        std::string damage;
+        EXPECT_EQ(ReadBinaryWarrior(c.mBytes, warrior, &damage), *c.mDamage == '\0') << c.mWhat;
+        EXPECT_EQ(damage, c.mDamage) << c.mWhat;
     }
 }
 
