@@ -9,11 +9,14 @@
 //                   [--budget N] [--resume FILE] [SETTINGS] [--json|--csv] SET...
 //   quorvane-battle --optima CORESIZE [--vary STEP=FROM..TO[:STRIDE]] [--json|--csv]
 //
-// A SET is a warrior file or a folder of them.
+// A SET is a warrior file or a folder of them. Built with MPI, the program started
+// by mpirun or srun on several processes shares every mode's battles among them and
+// prints what one process prints (battle_cluster.h).
 // The options are those that Core War simulators share, so existing scripts work.
-// Exit status 0 when the series ran, 2 when anything was refused, 130 when an
-// optimisation was interrupted.
+// Exit status 0 when the series ran, 2 when anything was refused, 3 when a process
+// of an MPI run was lost, 130 when an optimisation was interrupted.
 
+#include "battle/battle_cluster.h"
 #include "battle/battle_number_options.h"
 #include "battle/battle_runner.h"
 #include "battle/battle_tournament.h"
@@ -25,6 +28,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <exception>
 #include <iostream>
 #include <map>
 #include <string>
@@ -168,6 +172,46 @@ int ModesGiven(const TBattleOptions& ParaOptions) {
            int{ParaOptions.mOptimize.has_value()} + int{ParaOptions.mOptima.has_value()};
 }
 
+// The program after its command line, on the first (or only) process.
+int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
+               TBattleCluster& ParaCluster) {
+    if (ModesGiven(ParaOptions) > 1) {
+        std::cerr << "Give at most one of --bench, --round-robin, --optimize and --optima.\n";
+        return BattleExitRefused;
+    }
+    const bool tournament = ParaOptions.mBench || ParaOptions.mRoundRobin;
+    if ((ParaOptions.mJson || ParaOptions.mCsv) && ModesGiven(ParaOptions) == 0) {
+        std::cerr << "--json and --csv go with --bench, --round-robin, --optimize or --optima.\n";
+        return BattleExitRefused;
+    }
+    if (!ParaOptions.mVary.empty() && !ParaOptions.mOptimize && !ParaOptions.mOptima) {
+        std::cerr << "--vary goes with --optimize or --optima.\n";
+        return BattleExitRefused;
+    }
+    if (ParaOptions.mOptima)
+        return RunOptimaProgram(ParaOptions, std::cout, std::cerr);
+    if (ParaOptions.mWarriorFiles.empty()) {
+        std::cerr << "warriors: at least one warrior file is required.\n";
+        return BattleExitRefused;
+    }
+    TBattleOptions options = ParaOptions;
+    options.mProgress = isatty(STDERR_FILENO) != 0;
+    // A tournament and an optimisation score as the hills do, 3 points a win and 1 a
+    // tie, unless told otherwise.
+    if ((tournament || options.mOptimize) && ParaApp.count("--scoring") == 0)
+        options.mScoring = sst_wins_plus_ties;
+    const std::unique_ptr<TBattleExecutor> executor = ParaCluster.MakeExecutor();
+    if (options.mOptimize) {
+        options.mInterrupt = &Interrupted;
+        if (std::signal(SIGINT, InterruptOptimization) == SIG_IGN)
+            std::signal(SIGINT, SIG_IGN);
+        return RunOptimizeProgram(options, *executor, std::cout, std::cerr);
+    }
+    if (tournament)
+        return RunTournamentProgram(options, *executor, std::cout, std::cerr);
+    return RunBattleProgram(options, *executor, std::cout, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,43 +225,24 @@ int main(int argc, char** argv) {
     app.add_option("warriors", options.mWarriorFiles,
                    "Redcode sources or binary warrior files (the sets, for --bench, "
                    "--round-robin and --optimize)");
+    std::exception_ptr parseError;
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
-        return status == 0 ? 0 : BattleExitRefused;
+    } catch (const CLI::ParseError&) {
+        parseError = std::current_exception();
     }
-    if (ModesGiven(options) > 1) {
-        std::cerr << "Give at most one of --bench, --round-robin, --optimize and --optima.\n";
-        return BattleExitRefused;
+    // Every process of an MPI run reads the same command line, for its --jobs; only
+    // the first says what is wrong with it, and runs the program.
+    TBattleCluster cluster(argc, argv, BattleJobs(options));
+    if (cluster.IsWorker())
+        return cluster.ServeWorks();
+    if (parseError) {
+        try {
+            std::rethrow_exception(parseError);
+        } catch (const CLI::ParseError& error) {
+            const int status = app.exit(error);
+            return status == 0 ? 0 : BattleExitRefused;
+        }
     }
-    const bool tournament = options.mBench || options.mRoundRobin;
-    if ((options.mJson || options.mCsv) && ModesGiven(options) == 0) {
-        std::cerr << "--json and --csv go with --bench, --round-robin, --optimize or --optima.\n";
-        return BattleExitRefused;
-    }
-    if (!options.mVary.empty() && !options.mOptimize && !options.mOptima) {
-        std::cerr << "--vary goes with --optimize or --optima.\n";
-        return BattleExitRefused;
-    }
-    if (options.mOptima)
-        return RunOptimaProgram(options, std::cout, std::cerr);
-    if (options.mWarriorFiles.empty()) {
-        std::cerr << "warriors: at least one warrior file is required.\n";
-        return BattleExitRefused;
-    }
-    options.mProgress = isatty(STDERR_FILENO) != 0;
-    // A tournament and an optimisation score as the hills do, 3 points a win and 1 a
-    // tie, unless told otherwise.
-    if ((tournament || options.mOptimize) && app.count("--scoring") == 0)
-        options.mScoring = sst_wins_plus_ties;
-    if (options.mOptimize) {
-        options.mInterrupt = &Interrupted;
-        if (std::signal(SIGINT, InterruptOptimization) == SIG_IGN)
-            std::signal(SIGINT, SIG_IGN);
-        return RunOptimizeProgram(options, std::cout, std::cerr);
-    }
-    if (tournament)
-        return RunTournamentProgram(options, std::cout, std::cerr);
-    return RunBattleProgram(options, std::cout, std::cerr);
+    return RunProgram(options, app, cluster);
 }

@@ -11,9 +11,11 @@
 #include <vector>
 
 // Exit status of the program: 0 when the series ran, 2 when anything was refused,
-// 130 when an optimisation was interrupted (it still prints the best so far).
+// 3 when a process of an MPI run was lost (or the run was ended from outside), 130
+// when an optimisation was interrupted (it still prints the best so far).
 inline constexpr int BattleExitSuccess = 0;
 inline constexpr int BattleExitRefused = 2;
+inline constexpr int BattleExitLost = 3;
 inline constexpr int BattleExitInterrupted = 130;
 
 struct TBattleOptions {
