@@ -89,8 +89,9 @@ std::string VolumeLabelText(double ParaVolume, std::string_view ParaDecimalSepar
     // The decibels come from the gain in single precision, so that the full
     // position (a hair above 1 in double precision) reads 0 dB.
     const double decibels = 20.0 * std::log10(static_cast<float>(ParaVolume));
+    const double tenths = std::round(decibels * 10.0) / 10.0;
     return "Volume: " + volumeText + " equals " +
-           GeneralTwoDigitText(decibels, ParaDecimalSeparator) + " dB";
+           GeneralTwoDigitText(tenths, ParaDecimalSeparator) + " dB";
 }
 
 std::string PanoramaLabelText(double ParaPanorama) {

@@ -13,7 +13,9 @@ double VolumeFromPosition(int ParaPosition);
 // Panorama for a scroll bar position of 0 (left) to 100 (right).
 double PanoramaFromPosition(int ParaPosition);
 
-// "Volume: 0,50 equals -6 dB", or "Volume: 0 equals -oo dB" at 0.
+// "Volume: 0,50 equals -6 dB", or "Volume: 0 equals -oo dB" at 0. The
+// decibels have two significant digits but no finer steps than a tenth of a
+// decibel (nobody hears less), so that just below full volume reads 0 dB.
 std::string VolumeLabelText(double ParaVolume, std::string_view ParaDecimalSeparator);
 
 // "Panorama: C" in the centre, else "Panorama: " and -100 (left) to 100 (right).
