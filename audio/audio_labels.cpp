@@ -1,5 +1,7 @@
 #include "audio/audio_labels.h"
 
+#include "audio/warrior_voice.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -95,10 +97,16 @@ std::string VolumeLabelText(double ParaVolume, std::string_view ParaDecimalSepar
 }
 
 std::string PanoramaLabelText(double ParaPanorama) {
-    if (ParaPanorama == 0.5) {
-        return "Panorama: C";
+    const auto percent = static_cast<long>(std::nearbyint(ParaPanorama * 100.0));
+    if (percent <= 0) {
+        return "Panorama: mono";
     }
-    // nearbyint rounds halves to even in the default rounding mode.
-    const auto offset = static_cast<long>(std::nearbyint((2.0 * ParaPanorama - 1.0) * 100.0));
-    return "Panorama: " + std::to_string(offset);
+    if (percent >= 100) {
+        return "Panorama: full width";
+    }
+    return "Panorama: width " + std::to_string(percent) + "%";
+}
+
+std::string FrequencyPitchText(int ParaFrequency) {
+    return std::to_string(std::lround(BasePitchHz(ParaFrequency))) + " Hz";
 }

@@ -4,10 +4,12 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -191,6 +193,7 @@ void TAudioHost::SetActive(bool ParaActive) {
         return;
     }
     if (!ParaActive) {
+        FadeOut();
         try {
             if (mStream && mStream->mAudio.isStreamRunning()) {
                 mStream->mAudio.stopStream();
@@ -208,13 +211,31 @@ void TAudioHost::SetActive(bool ParaActive) {
         return;
     }
     StartPendingRecording();
-    mFiller.RestartGains();
+    mFiller.SetSoundWanted(true);
+    mFiller.Restart();
     try {
         mStream->mAudio.startStream();
         mActive = true;
     } catch (const RtAudioError& error) {
         mLastError = error.getMessage();
         CloseStream();
+    }
+}
+
+// Lets the callback fade the sound out before the stream stops. A stream that
+// has stalled gets no more than FadeOutWaitMilliseconds.
+void TAudioHost::FadeOut() {
+    mFiller.SetSoundWanted(false);
+    if (!mStream || !mStream->mAudio.isStreamRunning()) {
+        return;
+    }
+    // The fade itself, and the buffer under way when it was asked for.
+    const std::uint64_t start = mBuffersPlayed.load(std::memory_order_relaxed);
+    for (int waited = 0; waited < FadeOutWaitMilliseconds; ++waited) {
+        if (mFiller.Silent() && mBuffersPlayed.load(std::memory_order_relaxed) > start + 1) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -295,8 +316,7 @@ bool TAudioHost::StartPendingRecording() {
         return true;
     }
     std::string error;
-    if (!mRecorder.Start(mRecordPath, static_cast<int>(mSampleRate),
-                         static_cast<int>(mStreamChannels), error)) {
+    if (!mRecorder.Start(mRecordPath, static_cast<int>(mSampleRate), 2, error)) {
         mLastError = error;
         mRecordPath.clear();
         return false;
@@ -321,7 +341,6 @@ int TAudioHost::Callback(void* ParaOutput, void* /*ParaInput*/, unsigned int Par
 
 void TAudioHost::FillBuffer(float* ParaOutput, unsigned int ParaFrames) {
     mFiller.FillInterleaved(mSource.load(std::memory_order_acquire), ParaOutput, ParaFrames,
-                            mStreamChannels);
-    mRecorder.Push(ParaOutput, ParaFrames);
+                            mStreamChannels, &mRecorder);
     mBuffersPlayed.fetch_add(1, std::memory_order_relaxed);
 }

@@ -58,18 +58,27 @@ TEST(AudioGeneralTwoDigitText, SwitchesNotationByMagnitude) {
     }
 }
 
-TEST(AudioPanoramaLabel, ShowsCentreOrOffset) {
+// The panorama is the stereo width.
+TEST(AudioPanoramaLabel, ReadsAsAWidth) {
     struct TCase {
         int mPosition;
         const char* mExpected;
     };
-    const TCase cases[] = {{50, "Panorama: C"},  {0, "Panorama: -100"}, {100, "Panorama: 100"},
-                           {75, "Panorama: 50"}, {25, "Panorama: -50"}, {51, "Panorama: 2"},
-                           {49, "Panorama: -2"}};
+    const TCase cases[] = {{50, "Panorama: width 50%"}, {0, "Panorama: mono"},
+                           {1, "Panorama: width 1%"},   {72, "Panorama: width 72%"},
+                           {99, "Panorama: width 99%"}, {100, "Panorama: full width"}};
     for (const TCase& panCase : cases) {
         EXPECT_EQ(PanoramaLabelText(PanoramaFromPosition(panCase.mPosition)), panCase.mExpected)
             << panCase.mPosition;
     }
+}
+
+TEST(AudioFrequencyLabel, ShowsTheBasePitch) {
+    EXPECT_EQ(FrequencyPitchText(1), "110 Hz");
+    EXPECT_EQ(FrequencyPitchText(251), "220 Hz");
+    EXPECT_EQ(FrequencyPitchText(1000), "1755 Hz");
+    // Out of range: held to the ends.
+    EXPECT_EQ(FrequencyPitchText(0), "110 Hz");
 }
 
 } // namespace
