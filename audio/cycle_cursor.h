@@ -20,7 +20,7 @@ public:
     // Lagging more than the margin plus this, the cursor skips ahead.
     static constexpr double CatchUpSeconds = 0.25;
     // Held at the worker's edge this long, the cursor counts as dry.
-    static constexpr double DrySeconds = 0.25;
+    static constexpr double DrySeconds = 0.5;
 
     // The margin in cycles at ParaCyclesPerSecond.
     static double MarginCycles(double ParaCyclesPerSecond) {

@@ -142,13 +142,15 @@ TEST_P(CycleCursorLate, HoldsTheCycleBeforeUntilTheLateOneArrives) {
                                : 0.03 * ((ParaCycle * 7919) % 100) / 100.0; // under the margin
     };
     const TRun run = RunCursor(worker, 20.0 / late.mCyclesPerSecond + late.mLateness + 1.0);
-    ExpectOnlyFinishedCyclesInOrder(run, late.mFallsDry);
+    // After a wait longer than the slack to catch up, the cursor skips ahead.
+    const bool skips = late.mLateness - TCycleCursor::MarginSeconds > TCycleCursor::CatchUpSeconds;
+    ExpectOnlyFinishedCyclesInOrder(run, skips);
 
     const auto runs = Runs(run);
     const double samplesPerCycle = SampleRate / late.mCyclesPerSecond;
     const double extra = std::max(0.0, late.mLateness - TCycleCursor::MarginSeconds) * SampleRate;
     for (const auto& [cycle, samples] : runs) {
-        if (cycle == 19 && !late.mFallsDry) {
+        if (cycle == 19 && !skips) {
             EXPECT_NEAR(static_cast<double>(samples), samplesPerCycle + extra,
                         static_cast<double>(BlockFrames) + 0.03 * SampleRate);
         }
@@ -172,8 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CycleCursorLate,
                          testing::Values(TLateCase{"WithinTheMarginAt25", 25.0, 0.035, false},
                                          TLateCase{"WaitedForAt25", 25.0, 0.2, false},
                                          TLateCase{"WaitedForAt1000", 1000.0, 0.2, false},
-                                         TLateCase{"DryAt25", 25.0, 0.5, true},
-                                         TLateCase{"DryAt1000", 1000.0, 0.5, true}),
+                                         TLateCase{"WaitedForLongAt25", 25.0, 0.45, false},
+                                         TLateCase{"DryAt25", 25.0, 0.8, true},
+                                         TLateCase{"DryAt1000", 1000.0, 0.8, true}),
                          [](const testing::TestParamInfo<TLateCase>& ParaInfo) {
                              return std::string(ParaInfo.param.mName);
                          });
