@@ -339,8 +339,22 @@ int TAudioHost::Callback(void* ParaOutput, void* /*ParaInput*/, unsigned int Par
     return 0;
 }
 
+// The device may still be inside a callback when its stream has been
+// stopped, so the hand-over of the source is a handshake of its own: the
+// callback announces the fill before it looks at the source, and the window's
+// thread swaps the source and then waits until no fill is under way. Either
+// the fill sees the new source, or the swap sees the fill and waits for it.
+void TAudioHost::SetSampleSource(TAudioCycleSource* ParaSource) {
+    mSource.store(ParaSource, std::memory_order_seq_cst);
+    while (mFilling.load(std::memory_order_seq_cst)) {
+        std::this_thread::yield();
+    }
+}
+
 void TAudioHost::FillBuffer(float* ParaOutput, unsigned int ParaFrames) {
-    mFiller.FillInterleaved(mSource.load(std::memory_order_acquire), ParaOutput, ParaFrames,
+    mFilling.store(true, std::memory_order_seq_cst);
+    mFiller.FillInterleaved(mSource.load(std::memory_order_seq_cst), ParaOutput, ParaFrames,
                             mStreamChannels, &mRecorder);
+    mFilling.store(false, std::memory_order_release);
     mBuffersPlayed.fetch_add(1, std::memory_order_relaxed);
 }

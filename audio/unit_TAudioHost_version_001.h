@@ -71,11 +71,10 @@ public:
     double SampleRate() const { return mSampleRate; }
     unsigned BufferSize() const { return mBufferSize; }
 
-    // The battle to play, or nullptr for silence. It must stay alive while
-    // the host is active.
-    void SetSampleSource(TAudioCycleSource* ParaSource) {
-        mSource.store(ParaSource, std::memory_order_release);
-    }
+    // The battle to play, or nullptr for silence. Once it returns, the
+    // callback no longer reads the source it replaced (a buffer being filled
+    // from it is waited for), which may then be destroyed.
+    void SetSampleSource(TAudioCycleSource* ParaSource);
     // What the listener sets (see TAudioBufferFiller): the volume, 0 to 1;
     // the stereo width, 0 (mono) to 1; "Frequency", 1 to 1000; "Max Sounds"
     // (0 for every warrior); and the pair of channels that carries the sound.
@@ -127,6 +126,8 @@ private:
 
     TAudioBufferFiller mFiller;
     std::atomic<TAudioCycleSource*> mSource{nullptr};
+    // Set by the callback while it fills a buffer from mSource.
+    std::atomic<bool> mFilling{false};
     TAudioRecorder mRecorder;
     std::string mRecordPath;
 
