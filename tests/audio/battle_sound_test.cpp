@@ -102,10 +102,11 @@ TEST(BattleSound, EveryBattleIsContinuousClickFreeCentredAndEvenlyLoud) {
 
         EXPECT_LT(std::fabs(Mean(sound, 0, Whole(sound))), 0.01);
         EXPECT_LT(std::fabs(Mean(sound, 1, Whole(sound))), 0.01);
-        EXPECT_GE(BandShare(sound, Whole(sound), session.mSampleRate, 50.0, 5000.0), 0.5);
+        const std::vector<double> spectrum = PowerSpectrum(sound, Whole(sound));
+        EXPECT_GE(BandShare(spectrum, session.mSampleRate, 50.0, 5000.0), 0.5);
         EXPECT_EQ(FullScaleSamples(sound), 0U);
         // Tones, not ticks: a few steady lines in the spectrum, not a flat one.
-        EXPECT_LT(SpectralFlatness(sound, Whole(sound), session.mSampleRate, 50.0, 5000.0), 0.01);
+        EXPECT_LT(SpectralFlatness(spectrum, session.mSampleRate, 50.0, 5000.0), 0.01);
     }
     const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
     EXPECT_LE(*loudest - *quietest, 3.0)

@@ -181,36 +181,34 @@ inline double BinHz(double ParaSampleRate) {
     return ParaSampleRate / 4096.0;
 }
 
-// The share of the energy between ParaLow and ParaHigh Hz.
-inline double BandShare(const TStereo& ParaSound, TSpan ParaSpan, double ParaSampleRate,
+// The share of the energy between ParaLow and ParaHigh Hz of a power spectrum.
+inline double BandShare(const std::vector<double>& ParaSpectrum, double ParaSampleRate,
                         double ParaLow, double ParaHigh) {
-    const std::vector<double> spectrum = PowerSpectrum(ParaSound, ParaSpan);
     double total = 0.0;
     double band = 0.0;
-    for (std::size_t bin = 0; bin < spectrum.size(); ++bin) {
+    for (std::size_t bin = 0; bin < ParaSpectrum.size(); ++bin) {
         const double hz = static_cast<double>(bin) * BinHz(ParaSampleRate);
-        total += spectrum[bin];
-        band += (hz >= ParaLow && hz <= ParaHigh) ? spectrum[bin] : 0.0;
+        total += ParaSpectrum[bin];
+        band += (hz >= ParaLow && hz <= ParaHigh) ? ParaSpectrum[bin] : 0.0;
     }
     return total > 0.0 ? band / total : 0.0;
 }
 
-// How noise-like the sound is between ParaLow and ParaHigh Hz: the geometric
-// over the arithmetic mean of the power spectrum, 1 for white noise and for a
-// train of clicks, near 0 for a few steady tones.
-inline double SpectralFlatness(const TStereo& ParaSound, TSpan ParaSpan, double ParaSampleRate,
+// How noise-like a power spectrum is between ParaLow and ParaHigh Hz: the
+// geometric over the arithmetic mean, 1 for white noise and for a train of
+// clicks, near 0 for a few steady tones.
+inline double SpectralFlatness(const std::vector<double>& ParaSpectrum, double ParaSampleRate,
                                double ParaLow, double ParaHigh) {
-    const std::vector<double> spectrum = PowerSpectrum(ParaSound, ParaSpan);
     double logSum = 0.0;
     double sum = 0.0;
     std::size_t bins = 0;
-    for (std::size_t bin = 0; bin < spectrum.size(); ++bin) {
+    for (std::size_t bin = 0; bin < ParaSpectrum.size(); ++bin) {
         const double hz = static_cast<double>(bin) * BinHz(ParaSampleRate);
         if (hz < ParaLow || hz > ParaHigh) {
             continue;
         }
-        logSum += std::log(std::max(spectrum[bin], 1e-30));
-        sum += spectrum[bin];
+        logSum += std::log(std::max(ParaSpectrum[bin], 1e-30));
+        sum += ParaSpectrum[bin];
         ++bins;
     }
     return bins > 0 && sum > 0.0
