@@ -426,6 +426,15 @@ void TFormMain::showEvent(QShowEvent* ParaEvent) {
     if (!mPlacedOnScreen) {
         mPlacedOnScreen = true;
         FitOntoScreen();
+        // Docks a restored layout floats were put on the screen before the window:
+        // once it is there, they come on top of it again.
+        QTimer::singleShot(0, this, [this] {
+            for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+                if (dock->isFloating() && dock->isVisible()) {
+                    dock->raise();
+                }
+            }
+        });
     }
     QMainWindow::showEvent(ParaEvent);
 }
@@ -608,17 +617,18 @@ TFormCoreView* TFormMain::NewCoreView() {
     dock->addActions(mBattleActions);
     // Beside the newest Core View still open, or at the top of the right-hand column.
     const std::vector<TFormCoreView*> open = CoreViews();
-    if (open.empty()) {
-        addDockWidget(Qt::RightDockWidgetArea, dock);
+    QDockWidget* beside = open.empty() ? nullptr : CoreViewDock(open.back());
+    if (beside != nullptr && !beside->isFloating()) {
+        splitDockWidget(beside, dock, Qt::Horizontal);
+        dock->show();
     } else {
-        QDockWidget* beside = CoreViewDock(open.back());
-        if (beside->isFloating()) {
-            addDockWidget(Qt::RightDockWidgetArea, dock);
-        } else {
-            splitDockWidget(beside, dock, Qt::Horizontal);
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        dock->show();
+        // Added below the other docks of the column, it gets half of it to list in.
+        if (isVisible()) {
+            resizeDocks({dock}, {height() / 2}, Qt::Vertical);
         }
     }
-    dock->show();
     connect(view, &TFormCoreView::Activated, this,
             [this](TFormCoreView* ParaView) { SetActiveFormCoreView(ParaView); });
     connect(view, &TFormCoreView::RangeChanged, this, &TFormMain::CoreViewRangeChanged);

@@ -111,6 +111,11 @@ void TFormCoreView::FitListingToWindow() {
 
 void TFormCoreView::ApplySimulatorSettings() {
     mSimulatorCoreViewer.SetCoreSize(mSimulator->Settings().CoreSize());
+    // Another core size has numbers of another width, and so lines of another width.
+    if (mFollowBar != nullptr) {
+        FixWidthToListing();
+        FitListingToWindow();
+    }
 }
 
 static std::int32_t WrapIntoCore(std::int32_t ParaValue, std::int32_t ParaCoreSize) {
@@ -201,7 +206,8 @@ void TFormCoreView::paintEvent(QPaintEvent* /*ParaEvent*/) {
                                  : 0;
     const QImage& bitmap = viewer.Bitmap();
     painter.drawImage(QPoint(0, ListingTop()), bitmap,
-                      QRect(0, 0, bitmap.width(), std::min(listed, bitmap.height())));
+                      QRect(0, 0, std::min(viewer.MinDisplayWidth(), bitmap.width()),
+                            std::min(listed, bitmap.height())));
 }
 
 void TFormCoreView::resizeEvent(QResizeEvent* ParaEvent) {

@@ -447,10 +447,12 @@ private slots:
     }
 
     // The view's colour shows in the margin and between the lines, not as a band
-    // below the last line listed.
-    void belowTheLastLineTheViewIsBlack() {
+    // below the last line listed, nor beside lines made shorter by a smaller core.
+    void outsideItsLinesTheViewIsBlack() {
         mView->show();
         QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+        mSettings->SetCoreSize(800);
+        mView->ApplySimulatorSettings();
         mView->SetCoreVisualizerLineColor(TPixel{255, 0, 0, 0});
         mView->SetCellRangeStart(0);
         mView->SetCellRangeStop(4);
@@ -464,6 +466,14 @@ private slots:
         QCOMPARE(shown.pixelColor(0, mView->ListingTop() + 2), QColor(Qt::red)); // the margin
         QCOMPARE(shown.pixelColor(0, lastLineBottom + 10), QColor(Qt::black));
         QCOMPARE(shown.pixelColor(shown.width() / 2, lastLineBottom + 10), QColor(Qt::black));
+        // Lines of a smaller core are shorter than the measured line; beside them,
+        // black too.
+        const int textEnd =
+            viewer.CellSpacingWidth() + viewer.GutterWidth() +
+            QFontMetrics(viewer.Font())
+                .horizontalAdvance(viewer.CellText(0, mSimulator->GetCoreInstruction(0)));
+        QVERIFY(textEnd + 4 < viewer.MinDisplayWidth() - 2);
+        QCOMPARE(shown.pixelColor(textEnd + 2, mView->ListingTop() + 5), QColor(Qt::black));
     }
 
     void followBarShowsItsWholeText() {
