@@ -8,9 +8,11 @@
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/quorvane_version.h"
 #include "core/unit_Tinstruction_version_001.h"
+#include "mainwindow/battle_frame.h"
 #include "mainwindow/battle_images.h"
 #include "mainwindow/battle_settings_dialog.h"
 #include "mainwindow/core_picture_layout.h"
+#include "mainwindow/dock_layout.h"
 #include "mainwindow/history_view.h"
 #include "mainwindow/settings_file.h"
 #include "mainwindow/speed_controls.h"
@@ -46,7 +48,6 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -275,9 +276,6 @@ QDockWidget* TFormMain::AddDock(QWidget* ParaContent, const QString& ParaTitle,
 void TFormMain::CreateDocks() {
     setDockNestingEnabled(true);
     setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks | QMainWindow::GroupedDragging);
-    // The right-hand column runs the window's whole height: a Core View is tall.
-    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
-    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     AddDock(mWarriorListView, QStringLiteral("Warriors"), "DockWarriors", false);
     AddDock(mImageProcesses, QStringLiteral("Processes"), "DockProcesses", false);
     AddDock(mImagePSpace, QStringLiteral("P-space"), "DockPSpace", false);
@@ -289,62 +287,33 @@ void TFormMain::CreateDocks() {
     for (QDockWidget* dock : mDocks) {
         mViewMenu->addAction(dock->toggleViewAction());
     }
-    mViewMenuCoreViews = mViewMenu->addSeparator();
+    mViewMenu->addSeparator();
     NewCoreView();
-    ArrangeDocks();
+    for (QDockWidget* dock : mDocks) {
+        dock->show();
+    }
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    ::ArrangeDocks(*this, Docks(),
+                   shown != nullptr ? shown->availableGeometry().size() : QSize(1366, 768));
     mDefaultLayout = saveState(DockLayoutVersion);
 }
 
-void TFormMain::ArrangeDocks() {
+TMainWindowDocks TFormMain::Docks() const {
     const auto dock = [this](const char* ParaName) {
         return findChild<QDockWidget*>(QLatin1String(ParaName));
     };
-    QDockWidget* warriors = dock("DockWarriors");
-    QDockWidget* processes = dock("DockProcesses");
-    QDockWidget* pspace = dock("DockPSpace");
-    QDockWidget* stepping = dock("DockStepping");
-    QDockWidget* speed = dock("DockSpeed");
-    QDockWidget* audio = dock("DockAudio");
-    QDockWidget* status = dock("DockExecutionStatus");
-    QDockWidget* history = dock("DockHistory");
-    for (QDockWidget* each : mDocks) {
-        each->setFloating(false);
-        each->show();
-    }
-    // On a wide screen the pictures stand beside the list, the audio controls beside
-    // the speed controls and the history below the status; on a laptop's they are tabs
-    // behind them, so that the core, a Core View, the stepping controls and the status
-    // all show at once.
-    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    const QSize room = shown != nullptr ? shown->availableGeometry().size() : QSize(1366, 768);
-    const bool wide = room.width() >= 1600;
-    const bool tall = room.height() >= 950;
-    addDockWidget(Qt::TopDockWidgetArea, warriors);
-    addDockWidget(Qt::TopDockWidgetArea, processes);
-    addDockWidget(Qt::TopDockWidgetArea, pspace);
-    addDockWidget(Qt::BottomDockWidgetArea, stepping);
-    addDockWidget(Qt::BottomDockWidgetArea, speed);
-    splitDockWidget(stepping, speed, Qt::Horizontal);
-    if (wide) {
-        splitDockWidget(warriors, processes, Qt::Horizontal);
-        splitDockWidget(processes, pspace, Qt::Vertical);
-        addDockWidget(Qt::BottomDockWidgetArea, audio);
-        splitDockWidget(speed, audio, Qt::Horizontal);
-    } else {
-        tabifyDockWidget(warriors, processes);
-        tabifyDockWidget(processes, pspace);
-        addDockWidget(Qt::TopDockWidgetArea, audio);
-        tabifyDockWidget(pspace, audio);
-    }
-    addDockWidget(Qt::RightDockWidgetArea, status);
-    addDockWidget(Qt::RightDockWidgetArea, history);
-    if (tall) {
-        splitDockWidget(status, history, Qt::Vertical);
-    } else {
-        tabifyDockWidget(status, history);
-    }
-    warriors->raise();
-    status->raise();
+    TMainWindowDocks docks;
+    docks.mWarriors = dock("DockWarriors");
+    docks.mProcesses = dock("DockProcesses");
+    docks.mPSpace = dock("DockPSpace");
+    docks.mStepping = dock("DockStepping");
+    docks.mSpeed = dock("DockSpeed");
+    docks.mAudio = dock("DockAudio");
+    docks.mStatus = dock("DockExecutionStatus");
+    docks.mHistory = dock("DockHistory");
+    const std::vector<TFormCoreView*> views = CoreViews();
+    docks.mCoreView = views.empty() ? nullptr : CoreViewDock(views.front());
+    return docks;
 }
 
 void TFormMain::CreateMenus() {
@@ -471,88 +440,22 @@ void TFormMain::FitOntoScreen() {
 }
 
 void TFormMain::SizeDocks() {
-    const auto dock = [this](const char* ParaName) {
-        return findChild<QDockWidget*>(QLatin1String(ParaName));
-    };
-    // The tab bar of the docks a dock is stacked with, if it is.
-    const auto tabBarHeight = [this](QDockWidget* ParaDock) {
-        if (tabifiedDockWidgets(ParaDock).isEmpty()) {
-            return 0;
-        }
-        for (const QTabBar* tabs : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
-            for (int tab = 0; tab < tabs->count(); ++tab) {
-                if (tabs->tabText(tab) == ParaDock->windowTitle()) {
-                    return tabs->sizeHint().height();
-                }
-            }
-        }
-        return 0;
-    };
-    // What a dock needs around its view: its title bar and frame, the same for every
-    // dock (taken from one whose view is no scroll area, whose hint may lag behind its
-    // contents), and that tab bar.
-    QDockWidget* status = dock("DockExecutionStatus");
-    const QSize frame = status->sizeHint() - status->widget()->sizeHint();
-    const auto around = [&](QDockWidget* ParaDock) {
-        return frame + QSize(0, tabBarHeight(ParaDock));
-    };
-    // The list a few rows high, the controls as large as they need, and the right-hand
-    // column as wide as its widest view; the core picture takes the rest.
-    QDockWidget* warriors = dock("DockWarriors");
-    QDockWidget* stepping = dock("DockStepping");
-    QDockWidget* speed = dock("DockSpeed");
+    const TMainWindowDocks docks = Docks();
+    TDockContentSizes sizes;
     // Five rows of the list; on a screen tall enough for the pictures beside it, eight.
-    QDockWidget* processes = dock("DockProcesses");
-    const bool picturesBeside = !tabifiedDockWidgets(warriors).contains(processes);
-    const int listHeight =
-        mWarriorListView->header()->sizeHint().height() +
-        (picturesBeside ? 8 : 5) * mWarriorListView->fontMetrics().lineSpacing() + 16;
-    const int controlsHeight =
-        std::max(mSteppingControls->sizeHint().height(), mSpeedControls->sizeHint().height());
-    resizeDocks(
-        {warriors, stepping},
-        {listHeight + around(warriors).height(), controlsHeight + around(stepping).height()},
-        Qt::Vertical);
-    QList<QDockWidget*> controls = {stepping, speed};
-    QList<int> widths = {mSteppingControls->sizeHint().width() + around(stepping).width(),
-                         mSpeedControls->sizeHint().width() + around(speed).width()};
-    QDockWidget* audio = dock("DockAudio");
-    if (!tabifiedDockWidgets(warriors).contains(audio)) {
-        controls << audio;
-        widths << mAudioPanel->sizeHint().width() + around(audio).width();
+    const int rows = StackedTogether(*this, docks.mWarriors, docks.mProcesses) ? 5 : 8;
+    sizes.mListHeight = mWarriorListView->header()->sizeHint().height() +
+                        rows * mWarriorListView->fontMetrics().lineSpacing() + 16;
+    sizes.mListWidth = mWarriorListView->header()->length();
+    sizes.mStepping = mSteppingControls->sizeHint();
+    sizes.mSpeed = mSpeedControls->sizeHint();
+    sizes.mAudioWidth = mAudioPanel->sizeHint().width();
+    sizes.mStatus = mExecutionStatusView->sizeHint();
+    sizes.mHistoryHeight = 14 * mHistoryView->fontMetrics().lineSpacing();
+    if (docks.mCoreView != nullptr) {
+        sizes.mCoreViewWidth = docks.mCoreView->widget()->minimumSizeHint().width();
     }
-    resizeDocks(controls, widths, Qt::Horizontal);
-    // Beside the pictures, the list as wide as its columns.
-    if (picturesBeside) {
-        resizeDocks({warriors}, {mWarriorListView->header()->length() + around(warriors).width()},
-                    Qt::Horizontal);
-    }
-    std::vector<TFormCoreView*> views = CoreViews();
-    if (views.empty()) {
-        return;
-    }
-    QDockWidget* first = CoreViewDock(views.front());
-    resizeDocks({first},
-                {std::max(first->minimumSizeHint().width(),
-                          mExecutionStatusView->sizeHint().width() + around(status).width())},
-                Qt::Horizontal);
-    // The status as high as its lines, the history (below it on a tall screen) a dozen
-    // lines, the Core View the rest of the column.
-    QDockWidget* history = dock("DockHistory");
-    const bool historyBelow = !tabifiedDockWidgets(status).contains(history);
-    const int statusHeight = mExecutionStatusView->sizeHint().height() + around(status).height();
-    const int historyHeight =
-        historyBelow ? 14 * mHistoryView->fontMetrics().lineSpacing() + around(history).height()
-                     : 0;
-    const int column = first->height() + status->height() + tabBarHeight(status) +
-                       (historyBelow ? history->height() : 0);
-    const int coreView = std::max(column - statusHeight - historyHeight, 1);
-    if (historyBelow) {
-        resizeDocks({first, status, history}, {coreView, statusHeight, historyHeight},
-                    Qt::Vertical);
-    } else {
-        resizeDocks({first, status}, {coreView, statusHeight}, Qt::Vertical);
-    }
+    ::SizeDocks(*this, docks, sizes);
 }
 
 void TFormMain::RestoreLayout() {
@@ -1124,7 +1027,6 @@ void TFormMain::BuildBattleWarriors() {
         // Codes and numbers out of range are folded back, never copied into the core.
         PackRedcodeWarrior(compiled, *battle.AddWarrior(*mSimulatorSettings), coreSize);
     }
-    mBattleWarriorCount = battle.WarriorCount();
 }
 
 void TFormMain::SetUpVisualizer() {
@@ -1152,16 +1054,11 @@ void TFormMain::SetUpVisualizer() {
     }
     mSimulatorCoreVisualizer->Reset();
     mFrameVisualizer.Reset();
-    mExecutionStatus = TExecutionStatus();
-    mHistory.clear();
-    mHistorySerial = ~std::uint64_t{0};
-    mHistoryChanged = true;
+    mBattleFrame.Restart(count);
 
     mImageProcesses->Restart(colors, mSimulatorSettings->MaxCycles(),
                              mSimulatorSettings->MaxProcesses());
     mImagePSpace->Restart(colors, mSimulatorSettings->CoreSize());
-    mProcessCounts.assign(colors.size(), 0);
-    mPSpaces.assign(colors.size(), {});
 }
 
 void TFormMain::StartBattle() {
@@ -1273,170 +1170,19 @@ void TFormMain::TimerVisualizationTimer() {
 void TFormMain::CaptureFrame() {
     CaptureCoreMarks();
     DrawCoreViews();
-    CaptureBattleImages();
-    CaptureExecutionStatus();
-    CaptureHistory();
-    CaptureBreakpoints();
-}
-
-// In a series of duels the working warriors are two of the roster's.
-std::int32_t TFormMain::RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex) {
-    if (ParaWorkingIndex < 0 || ParaWorkingIndex >= mSimulator->WarriorCount()) {
-        return -1;
-    }
-    const TSimulatorWarrior* warrior = mSimulator->Warrior(ParaWorkingIndex);
-    TSimulatorBattle& battle = mSimulator->Battle();
-    for (std::int32_t index = 0; index < battle.WarriorCount(); ++index) {
-        if (battle.GetWarrior(index) == warrior) {
-            return index;
-        }
-    }
-    return -1;
-}
-
-void TFormMain::CaptureExecutionStatus() {
-    const std::int32_t working = mSimulator->WarriorCount();
-    TExecutionStatus status;
-    status.mMaxCycles = mSimulatorSettings->MaxCycles();
-    status.mMaxRounds = mSimulatorSettings->MaxRounds();
-    status.mCycle = mSimulator->Cycle();
-    status.mRound = mSimulator->Round();
-    status.mBattle = mSimulator->BattleNumber();
-    if (working <= 0 || mBattleWarriorCount <= 0) {
-        // Over, the box shows where the battle stood at its end; between the battles
-        // of a series, and before the worker has begun, it keeps what it showed.
-        if (mBattleOver && status.mBattle > 0) {
-            status.mState = TExecutionStatus::es_over;
-            mExecutionStatus = status;
-        }
-        return;
-    }
-    status.mState = TExecutionStatus::es_running;
-    // The warrior about to execute; when none has a process left, the one that
-    // took the last turn.
-    status.mNext = mSimulator->PreviewStep();
-    const std::int32_t shown = status.mNext.mWarrior >= 0
-                                   ? status.mNext.mWarrior
-                                   : std::clamp(mSimulator->CurrentWarriorIndex(), 0, working - 1);
-    status.mWarriorIndex = RosterIndexOfWorkingWarrior(shown);
-    status.mWarrior = WarriorName(status.mWarriorIndex);
-    const std::int32_t coreSize = mSimulator->CoreSize();
-    const auto cellAt = [&](std::int32_t ParaCell) {
-        return ParaCell >= 0 && ParaCell < coreSize ? mSimulator->GetCoreInstruction(ParaCell)
-                                                    : Tinstruction{};
-    };
-    status.mAtPointerA = cellAt(status.mNext.mPointerA);
-    status.mAtPointerB = cellAt(status.mNext.mPointerB);
-    // The process of a step under way is off the queue until the step ends, yet
-    // still the warrior's, here and in the list.
-    const bool stepUnderWay = status.mNext.mUnderWay && shown == status.mNext.mWarrior;
-    status.mProcesses =
-        mSimulator->Warrior(shown)->ProcessQueue().Processes() + (stepUnderWay ? 1 : 0);
-    if (stepUnderWay && status.mWarriorIndex >= 0 &&
-        static_cast<std::size_t>(status.mWarriorIndex) < mProcessCounts.size()) {
-        ++mProcessCounts[static_cast<std::size_t>(status.mWarriorIndex)];
-    }
+    TBattleFrame::TView view;
+    view.mBattleOver = mBattleOver;
     // Below the cycle level, or held, the step about to run is what the user follows.
     const TGranularity chosen = mSpeedControls->ChosenGranularity();
-    status.mShowNextStep =
+    view.mShowNextStep =
         chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused;
-    CaptureNextStepPosition(status);
-    mExecutionStatus = status;
-}
-
-void TFormMain::CaptureNextStepPosition(TExecutionStatus& ParaStatus) {
-    // Held before the first step of a round whose warriors are not placed yet: that
-    // step cannot be shown until they are.
-    if (mRoundStepLeftRound >= 0) {
-        if (ParaStatus.mRound == mRoundStepLeftRound) {
-            ParaStatus.mNextNote = QStringLiteral("the first step of round %1, once its "
-                                                  "warriors are placed")
-                                       .arg(mRoundStepLeftRound + 2);
-            return;
-        }
+    view.mRoundLeft = mRoundStepLeftRound;
+    view.mMaxCycles = mSimulatorSettings->MaxCycles();
+    view.mMaxRounds = mSimulatorSettings->MaxRounds();
+    mBattleFrame.Capture(*mSimulator, view);
+    // Once the new round's warriors are placed, its first step is known.
+    if (mRoundStepLeftRound >= 0 && mBattleFrame.Status().mRound != mRoundStepLeftRound) {
         mRoundStepLeftRound = -1;
-    }
-    // Held at a breakpoint after the last turn of a cycle, the worker has not yet
-    // moved on to the next cycle (or round), where the next step runs.
-    if (!mSimulator->HoldsAtBreakpoint() || ParaStatus.mNext.mUnderWay) {
-        return;
-    }
-    const std::int32_t working = mSimulator->WarriorCount();
-    std::int32_t alive = 0;
-    for (std::int32_t index = 0; index < working; ++index) {
-        const TSimulatorWarrior& warrior = *mSimulator->Warrior(index);
-        if (warrior.ProcessQueue().Processes() <= 0) {
-            continue;
-        }
-        ++alive;
-        if (warrior.ParallelExecutionCount() > 0) {
-            return; // a turn of this cycle is still to come
-        }
-    }
-    const bool roundOver =
-        ParaStatus.mCycle + 1 >= ParaStatus.mMaxCycles || (working >= 2 && alive <= 1);
-    if (!roundOver) {
-        ++ParaStatus.mCycle;
-    } else if (ParaStatus.mRound + 1 < ParaStatus.mMaxRounds) {
-        ++ParaStatus.mRound;
-        ParaStatus.mCycle = 0;
-        ParaStatus.mNextNote = QStringLiteral("the first step of round %1, once its warriors "
-                                              "are placed")
-                                   .arg(ParaStatus.mRound + 1);
-    }
-}
-
-void TFormMain::CaptureHistory() {
-    const std::int32_t round = mSimulator->Round();
-    const std::int32_t battle = mSimulator->BattleNumber();
-    if (mSimulator->HistorySerial() == mHistorySerial && round == mHistoryRound &&
-        battle == mHistoryBattle) {
-        return;
-    }
-    mHistorySerial = mSimulator->HistorySerial();
-    mHistoryRound = round;
-    mHistoryBattle = battle;
-    std::vector<TStepHistoryEntry> entries = mSimulator->History();
-    // The simulator keeps the steps of earlier rounds of the battle too; the list shows
-    // this round's. Newest first, the cycles of one round never grow going back, none
-    // lies beyond the cycle under way, and without parallel execution the warriors of
-    // a cycle come in turn.
-    const std::int32_t cycle = mSimulator->Cycle();
-    const bool parallel = mSimulator->ParallelExecution();
-    std::size_t kept = 0;
-    for (; kept < entries.size(); ++kept) {
-        const TStepHistoryEntry& entry = entries[kept];
-        if (entry.mCycle > cycle) {
-            break;
-        }
-        if (kept > 0) {
-            const TStepHistoryEntry& newer = entries[kept - 1];
-            if (entry.mCycle > newer.mCycle ||
-                (!parallel && entry.mCycle == newer.mCycle && entry.mWarrior >= newer.mWarrior)) {
-                break;
-            }
-        }
-    }
-    entries.resize(kept);
-    for (TStepHistoryEntry& entry : entries) {
-        entry.mWarrior = RosterIndexOfWorkingWarrior(entry.mWarrior);
-    }
-    mHistory = std::move(entries);
-    mHistoryChanged = true;
-}
-
-void TFormMain::CaptureBreakpoints() {
-    if (mSimulator->HasBreakpoints()) {
-        mBreakpointKinds = mSimulator->BreakpointKindsOfCells();
-    } else {
-        mBreakpointKinds.clear();
-    }
-    const std::uint32_t hits = mSimulator->BreakpointHitCount();
-    if (hits != mBreakpointHitsSeen) {
-        mBreakpointHitsSeen = hits;
-        mBreakpointHit = mSimulator->LastBreakpointHit();
-        mBreakpointHit.mWarrior = RosterIndexOfWorkingWarrior(mBreakpointHit.mWarrior);
-        mBreakpointHitPending = true;
     }
 }
 
@@ -1468,26 +1214,9 @@ void TFormMain::DrawCoreViews() {
     }
 }
 
-void TFormMain::CaptureBattleImages() {
-    TSimulatorBattle& battle = mSimulator->Battle();
-    const std::int32_t count = std::min(mBattleWarriorCount, battle.WarriorCount());
-    if (count <= 0) {
-        return;
-    }
-    mProcessCounts.resize(static_cast<std::size_t>(count));
-    mPSpaces.resize(static_cast<std::size_t>(count));
-    for (std::int32_t index = 0; index < count; ++index) {
-        TSimulatorWarrior& warrior = *battle.GetWarrior(index);
-        mProcessCounts[static_cast<std::size_t>(index)] = warrior.ProcessQueue().Processes();
-        const TPSpaceArray& pspace = warrior.PSpace();
-        mPSpaces[static_cast<std::size_t>(index)].assign(pspace.begin(), pspace.end());
-    }
-    mCapturedCycle = mSimulator->Cycle();
-}
-
 void TFormMain::ShowFrame() {
     mFrameVisualizer.Draw();
-    mFrameVisualizer.DrawBreakpoints(mBreakpointKinds);
+    mFrameVisualizer.DrawBreakpoints(mBattleFrame.BreakpointKinds());
     for (TFormCoreView* view : CoreViews()) {
         view->UnderlineIn(mFrameVisualizer);
         view->RenderAndShow();
@@ -1496,16 +1225,16 @@ void TFormMain::ShowFrame() {
     ShowExecutionStatus();
     ShowHistory();
     ReportBreakpointHit();
-    if (mBattleWarriorCount > 0) {
-        mImageProcesses->Sample(mCapturedCycle, mProcessCounts);
-        mImagePSpace->Sample(mPSpaces);
+    if (mBattleFrame.WarriorCount() > 0) {
+        mImageProcesses->Sample(mBattleFrame.Cycle(), mBattleFrame.ProcessCounts());
+        mImagePSpace->Sample(mBattleFrame.PSpaces());
         ShowProcessCounts();
     }
 }
 
 void TFormMain::ShowProcessCounts() {
-    mWarriorListView->ShowProcessCounts(
-        std::vector<int>(mProcessCounts.begin(), mProcessCounts.end()));
+    const std::vector<std::int32_t>& counts = mBattleFrame.ProcessCounts();
+    mWarriorListView->ShowProcessCounts(std::vector<int>(counts.begin(), counts.end()));
 }
 
 // An instruction as the Core View lists it, without the cell's index.
@@ -1517,7 +1246,9 @@ QString TFormMain::InstructionText(std::int32_t ParaCell,
 }
 
 QStringList TFormMain::ExecutionStatusLines() const {
-    return ::ExecutionStatusLines(mExecutionStatus,
+    TExecutionStatus status = mBattleFrame.Status();
+    status.mWarrior = WarriorName(status.mWarriorIndex);
+    return ::ExecutionStatusLines(status,
                                   [this](std::int32_t ParaCell, const Tinstruction& ParaCode) {
                                       return InstructionText(ParaCell, ParaCode);
                                   });
@@ -1526,15 +1257,16 @@ QStringList TFormMain::ExecutionStatusLines() const {
 void TFormMain::ShowExecutionStatus() {
     mExecutionStatusView->ShowLines(ExecutionStatusLines());
     // The button of the action the step holds before is bold.
-    const TStepPreview& next = mExecutionStatus.mNext;
-    const bool known = mExecutionStatus.mState == TExecutionStatus::es_running &&
-                       mExecutionStatus.mNextNote.isEmpty() && next.mWarrior >= 0;
+    const TExecutionStatus& status = mBattleFrame.Status();
+    const TStepPreview& next = status.mNext;
+    const bool known = status.mState == TExecutionStatus::es_running &&
+                       status.mNextNote.isEmpty() && next.mWarrior >= 0;
     mSteppingControls->ShowNextAction(known ? next.mNextAction : -1);
 }
 
 QList<QStringList> TFormMain::HistoryRows() const {
     QList<QStringList> rows;
-    for (const TStepHistoryEntry& entry : mHistory) {
+    for (const TStepHistoryEntry& entry : mBattleFrame.History()) {
         rows.append(
             {entry.mWarrior >= 0 ? QString::number(entry.mWarrior + 1) : QStringLiteral("-"),
              QString::number(entry.mAddress), InstructionText(entry.mAddress, entry.mInstruction),
@@ -1549,19 +1281,17 @@ void TFormMain::ShowHistory() {
     const TGranularity chosen = mSpeedControls->ChosenGranularity();
     const bool following =
         mPaused || chosen == g_action || chosen == g_warrior || chosen == g_process;
-    if (!mHistoryChanged || !following) {
+    if (!following || !mBattleFrame.TakeHistoryChange()) {
         return;
     }
-    mHistoryChanged = false;
     mHistoryView->ShowRows(HistoryRows());
 }
 
 void TFormMain::ReportBreakpointHit() {
-    if (!mBreakpointHitPending) {
+    TBreakpointHit hit;
+    if (!mBattleFrame.TakeBreakpointHit(hit)) {
         return;
     }
-    mBreakpointHitPending = false;
-    const TBreakpointHit& hit = mBreakpointHit;
     QString warrior = QStringLiteral("warrior %1").arg(hit.mWarrior + 1);
     const QString name = WarriorName(hit.mWarrior);
     if (!name.isEmpty()) {
@@ -1588,7 +1318,6 @@ void TFormMain::ClearBattleBreakpoints() {
     mSimulator->Lock();
     mSimulator->ClearBreakpoints();
     mSimulator->UnLock();
-    mBreakpointKinds.clear();
 }
 
 void TFormMain::SetVisualizationTimerEnabled(bool ParaEnabled) {
@@ -1763,14 +1492,7 @@ void TFormMain::WarriorDeleteClick() {
         } else if (answer == QMessageBox::Yes) {
             mGUIWarriorManager->Delete(index);
             mSimulator->Battle().DeleteWarrior(index);
-            if (static_cast<std::size_t>(index) < mProcessCounts.size()) {
-                mProcessCounts.erase(mProcessCounts.begin() + index);
-            }
-            if (static_cast<std::size_t>(index) < mPSpaces.size()) {
-                mPSpaces.erase(mPSpaces.begin() + index);
-            }
-            mBattleWarriorCount =
-                std::min(mBattleWarriorCount, mSimulator->Battle().WarriorCount());
+            mBattleFrame.DeleteWarrior(index);
             deleted = true;
         }
     }

@@ -8,6 +8,7 @@
 // is a dock the user can move, stack, float or close, brought back from the View
 // menu. Layout and geometry are kept between runs.
 
+#include "mainwindow/battle_frame.h"
 #include "mainwindow/execution_status_view.h"
 #include "mainwindow/granularity.h"
 #include "simulation/settings_limits.h"
@@ -40,6 +41,7 @@ class TSpeedControls;
 class TSpeedThrottle;
 class TSteppingControls;
 class TWarriorListView;
+struct TMainWindowDocks;
 class TsimulatorSettings;
 
 class TFormMain : public QMainWindow {
@@ -153,7 +155,8 @@ private:
     void CreateDocks();
     QDockWidget* AddDock(QWidget* ParaContent, const QString& ParaTitle, const char* ParaName,
                          bool ParaScrolls);
-    void ArrangeDocks();
+    // The docks of the views by their places, for arranging them.
+    TMainWindowDocks Docks() const;
     void CreateMenus();
     void RestoreLayout();
     void SaveLayout();
@@ -200,15 +203,9 @@ private:
     void RestoreBattleSettings();
 
     // The visualization tick: capture under the lock, then show.
-    std::int32_t RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex);
     QString InstructionText(std::int32_t ParaCell, const Tinstruction& ParaInstruction) const;
     void CaptureCoreMarks();
     void DrawCoreViews();
-    void CaptureBattleImages();
-    void CaptureExecutionStatus();
-    void CaptureNextStepPosition(TExecutionStatus& ParaStatus);
-    void CaptureHistory();
-    void CaptureBreakpoints();
     void ShowFrame();
     void ShowExecutionStatus();
     void ShowHistory();
@@ -251,11 +248,8 @@ private:
     std::vector<QPointer<TFormCoreView>> mCoreViews;
     std::unique_ptr<TGUIWarriorManager> mGUIWarriorManager;
 
-    // What the battle pictures show, copied under the lock on each tick.
-    std::vector<std::int32_t> mProcessCounts;
-    std::vector<std::vector<std::int16_t>> mPSpaces;
-    std::int32_t mCapturedCycle = 0;
-    std::int32_t mBattleWarriorCount = 0;
+    // What the views show of the battle, copied under the lock on each tick.
+    TBattleFrame mBattleFrame;
     // Whether the series started last has been seen to end (by Stop or by itself).
     bool mBattleOver = false;
 
@@ -264,19 +258,6 @@ private:
     bool mRoundStepPending = false;
     std::int32_t mRoundStepLeftRound = -1;
 
-    // The history as last copied (warriors as roster indices, this round's steps only)
-    // and whether the list still has to show it.
-    std::vector<TStepHistoryEntry> mHistory;
-    std::uint64_t mHistorySerial = ~std::uint64_t{0};
-    std::int32_t mHistoryRound = -1;
-    std::int32_t mHistoryBattle = -1;
-    bool mHistoryChanged = false;
-    // Breakpoints as last copied, for the core picture, and the hits seen so far.
-    std::vector<std::uint8_t> mBreakpointKinds;
-    std::uint32_t mBreakpointHitsSeen = 0;
-    bool mBreakpointHitPending = false;
-    TBreakpointHit mBreakpointHit;
-    TExecutionStatus mExecutionStatus;
     std::unique_ptr<TSimulatorCoreViewer> mStatusFormatter;
 
     // The views.
@@ -294,7 +275,6 @@ private:
     // The docks of the views other than the Core Views, in the View menu's order.
     std::vector<QDockWidget*> mDocks;
     QMenu* mViewMenu = nullptr;
-    QAction* mViewMenuCoreViews = nullptr; // the separator before the Core Views' entries
     // The window's layout as a new window has it, for Reset layout.
     QByteArray mDefaultLayout;
     // Actions that work from every window of the program's main window and its docks.
