@@ -77,6 +77,8 @@ TEST_F(AudioMainWindow, DriverChannelsAndPositionSurviveARestart) {
             EXPECT_EQ(Child<QComboBox>(*window, "ChannelBox")->currentIndex(), 0);
         }
         window->move(77, 88);
+        // The program ends by closing its window, which keeps the window's geometry.
+        EXPECT_TRUE(window->close());
     }
     const TAudioSettings written = TAudioSettingsFile().Read();
     EXPECT_EQ(written.mAudioLeft, 77);
