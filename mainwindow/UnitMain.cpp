@@ -1058,6 +1058,7 @@ void TFormMain::MenuItemBattleSettingsClick() {
         return;
     }
     dialog.ApplyTo(*mSimulatorSettings);
+    mGUIWarriorManager->RecompileAll(*mSimulatorSettings);
     if (!WriteBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings)) {
         statusBar()->showMessage(QStringLiteral("The battle settings could not be saved to %1")
                                      .arg(QDir::toNativeSeparators(BattleSettingsFilePath())),
@@ -1120,11 +1121,12 @@ QString TFormMain::StartRefusal() const {
         return QStringLiteral("Nothing to run: %1.").arg(QLatin1String(NothingToRun));
     }
     for (std::int32_t index = 0; index < count; ++index) {
-        if (!mGUIWarriorManager->GetWarrior(index)->Editor()->HasCompiledWarrior()) {
-            return QStringLiteral("Warrior %1 (%2) is not compiled: its last compile failed or "
-                                  "it was never compiled. Compile it in its editor first.")
+        const TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        if (!editor->HasCompiledWarrior()) {
+            return QStringLiteral("Warrior %1 (%2) is not compiled: %3. Compile it in its "
+                                  "editor first.")
                 .arg(index + 1)
-                .arg(WarriorDisplayName(index));
+                .arg(WarriorDisplayName(index), editor->NotCompiledReason());
         }
     }
     QString reason;
