@@ -9,12 +9,10 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$top/build"}
 
 QUORVANE_BUILD_TARGET=main_window_screenshot "$top/scripts/setup.sh" "$build_dir"
-ninja -C "$build_dir" tollwick95 >/dev/null
 
 # A settings file of its own, so the pictures show the standard settings.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
-export PATH="$build_dir/assembler:$PATH"
 xvfb-run -a -s "-screen 0 1366x768x24" \
     "$build_dir/tests/mainwindow/main_window_screenshot" "$top/docs"
