@@ -910,6 +910,7 @@ void TFormMain::MenuItemBattleSettingsClick() {
         return;
     }
     dialog.ApplyTo(*mSimulatorSettings);
+    mGUIWarriorManager->RecompileAll(*mSimulatorSettings);
     if (!WriteBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings)) {
         statusBar()->showMessage(QStringLiteral("The battle settings could not be saved to %1")
                                      .arg(QDir::toNativeSeparators(BattleSettingsFilePath())),
@@ -991,11 +992,12 @@ QString TFormMain::StartRefusal() const {
         return QStringLiteral("Nothing to run: %1.").arg(QLatin1String(NothingToRun));
     }
     for (std::int32_t index = 0; index < count; ++index) {
-        if (!mGUIWarriorManager->GetWarrior(index)->Editor()->HasCompiledWarrior()) {
-            return QStringLiteral("Warrior %1 (%2) is not compiled: its last compile failed or "
-                                  "it was never compiled. Compile it in its editor first.")
+        const TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        if (!editor->HasCompiledWarrior()) {
+            return QStringLiteral("Warrior %1 (%2) is not compiled: %3. Compile it in its "
+                                  "editor first.")
                 .arg(index + 1)
-                .arg(WarriorDisplayName(index));
+                .arg(WarriorDisplayName(index), editor->NotCompiledReason());
         }
     }
     QString reason;
@@ -1397,6 +1399,9 @@ void TFormMain::ConnectEditor(std::int32_t ParaIndex) {
     TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(ParaIndex)->Editor();
     editor->SetBattleSettings(mSimulatorSettings.get());
     connect(editor, &TFormEditorMain::Compiled, this, &TFormMain::WarriorCompiled,
+            Qt::UniqueConnection);
+    // A load or an edit makes the warrior not compiled: its row says so at once.
+    connect(editor, &TFormEditorMain::CompileStateChanged, this, &TFormMain::WarriorCompiled,
             Qt::UniqueConnection);
     connect(editor, &TFormEditorMain::Closing, this, &TFormMain::EditorClose, Qt::UniqueConnection);
 }

@@ -11,14 +11,11 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$top/build"}
 
 QUORVANE_BUILD_TARGET=main_window_screenshot "$top/scripts/setup.sh" "$build_dir"
-ninja -C "$build_dir" tollwick95 >/dev/null
 
 # A settings file of its own, so the pictures show the standard settings and layout.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
-export PATH="$build_dir/assembler:$PATH"
-
 take() { # SCREEN [SUFFIX]
     xvfb-run -a -s "-screen 0 $1x24" bash -c '
         if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & sleep 1; fi

@@ -449,8 +449,9 @@ private slots:
     }
 
     void settingsTheSimulatorRefusesAreReportedInsteadOfRun() {
-        mWindow->SimulatorSettings().SetMaxRounds(-1);
+        // Compiled first: the assembler refuses such settings as well.
         QVERIFY(AddWarrior(ImpSource));
+        mWindow->SimulatorSettings().SetMaxRounds(-1);
         const auto answer = AnswerNextMessageBox(QMessageBox::Ok);
         Click("ButtonStartStop");
         QVERIFY(answer->mAnswered);
