@@ -13,9 +13,9 @@ std::int32_t Wrap(std::int64_t ParaValue) {
 
 class TExpressionParser {
 public:
-    TExpressionParser(std::string_view ParaText, const TRedcodeSymbolLookup& ParaLookup,
-                      TRedcodeRegisters* ParaRegisters)
-        : mTokens(TokenizeRedcode(ParaText)), mLookup(ParaLookup), mRegisters(ParaRegisters) {}
+    TExpressionParser(std::span<const TRedcodeToken> ParaTokens,
+                      const TRedcodeSymbolLookup& ParaLookup, TRedcodeRegisters* ParaRegisters)
+        : mTokens(ParaTokens), mLookup(ParaLookup), mRegisters(ParaRegisters) {}
 
     TRedcodeExpressionResult Evaluate() {
         TRedcodeExpressionResult result;
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    std::vector<TRedcodeToken> mTokens;
+    std::span<const TRedcodeToken> mTokens;
     const TRedcodeSymbolLookup& mLookup;
     TRedcodeRegisters* mRegisters;
     std::size_t mPosition = 0;
@@ -214,6 +214,7 @@ private:
             }
             break;
         case rtk_other:
+        case rtk_line_break:
             break;
         }
         Fail("unexpected '" + std::string(token.mText) + "' in expression");
@@ -251,8 +252,15 @@ private:
 
 } // namespace
 
+TRedcodeExpressionResult EvaluateRedcodeExpression(std::span<const TRedcodeToken> ParaTokens,
+                                                   const TRedcodeSymbolLookup& ParaLookup,
+                                                   TRedcodeRegisters* ParaRegisters) {
+    return TExpressionParser(ParaTokens, ParaLookup, ParaRegisters).Evaluate();
+}
+
 TRedcodeExpressionResult EvaluateRedcodeExpression(std::string_view ParaText,
                                                    const TRedcodeSymbolLookup& ParaLookup,
                                                    TRedcodeRegisters* ParaRegisters) {
-    return TExpressionParser(ParaText, ParaLookup, ParaRegisters).Evaluate();
+    const TRedcodeTokens tokens = TokenizeRedcode(ParaText);
+    return EvaluateRedcodeExpression(tokens, ParaLookup, ParaRegisters);
 }

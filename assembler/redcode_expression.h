@@ -10,10 +10,13 @@
 // compute constants this way; registers keep their values from one expression to the
 // next in the order the assembler evaluates them, and read 0 before the first set.
 
+#include "assembler/redcode_lexer.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,10 @@ struct TRedcodeExpressionResult {
 };
 
 // ParaRegisters may be null: then single letters are plain symbols.
+TRedcodeExpressionResult EvaluateRedcodeExpression(std::span<const TRedcodeToken> ParaTokens,
+                                                   const TRedcodeSymbolLookup& ParaLookup,
+                                                   TRedcodeRegisters* ParaRegisters = nullptr);
+// The same for an expression written as text.
 TRedcodeExpressionResult EvaluateRedcodeExpression(std::string_view ParaText,
                                                    const TRedcodeSymbolLookup& ParaLookup,
                                                    TRedcodeRegisters* ParaRegisters = nullptr);

@@ -3,7 +3,7 @@
 // error and line each must report.
 
 #include "assembler/redcode_assembler.h"
-#include "assembler/redcode_expander.h"
+#include "assembler/redcode_for_expansion.h"
 
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 

@@ -1,0 +1,61 @@
+#include "assembler/redcode_label_collection.h"
+
+namespace {
+
+std::string DefinedTwice(const std::string& ParaName, int ParaOtherLine) {
+    return "'" + ParaName + "' defined twice (also on line " + std::to_string(ParaOtherLine) + ")";
+}
+
+class TLabelCollector {
+public:
+    TLabelCollector(const TRedcodeEquates& ParaEquates, TAssemblerMessageList& ParaMessages)
+        : mEquates(ParaEquates), mMessages(ParaMessages) {}
+
+    void Define(const TRedcodeName& ParaLabel, int ParaIndex) {
+        if (const TRedcodeEquate* equate = mEquates.Find(ParaLabel.mName)) {
+            // Reported where the name is given the second time.
+            if (equate->mLine >= ParaLabel.mLine)
+                mMessages.Error(equate->mLine, DefinedTwice(ParaLabel.mName, ParaLabel.mLine));
+            else
+                mMessages.Error(ParaLabel.mLine, DefinedTwice(ParaLabel.mName, equate->mLine));
+            return;
+        }
+        const auto [earlier, added] = mLines.emplace(ParaLabel.mName, ParaLabel.mLine);
+        if (!added) {
+            mMessages.Error(ParaLabel.mLine, DefinedTwice(ParaLabel.mName, earlier->second));
+            return;
+        }
+        mLabels.emplace(ParaLabel.mName, ParaIndex);
+    }
+
+    TRedcodeLabels TakeLabels() { return std::move(mLabels); }
+
+private:
+    const TRedcodeEquates& mEquates;
+    TAssemblerMessageList& mMessages;
+    TRedcodeLabels mLabels;
+    std::map<std::string, int, std::less<>> mLines; // label -> line that gives it
+};
+
+} // namespace
+
+TRedcodeLabelCollection CollectRedcodeLabels(std::vector<TRedcodeStatement> ParaStatements,
+                                             const TRedcodeEquates& ParaEquates,
+                                             TAssemblerMessageList& ParaMessages) {
+    TRedcodeLabelCollection result;
+    TLabelCollector collector(ParaEquates, ParaMessages);
+    int index = 0;
+    result.mStatements.reserve(ParaStatements.size());
+    for (TRedcodeStatement& statement : ParaStatements) {
+        statement.mIndex = index;
+        for (const TRedcodeName& label : statement.mLabels)
+            collector.Define(label, index);
+        if (statement.mKind == rsk_labels)
+            continue;
+        if (statement.mKind == rsk_instruction)
+            ++index;
+        result.mStatements.push_back(std::move(statement));
+    }
+    result.mLabels = collector.TakeLabels();
+    return result;
+}
