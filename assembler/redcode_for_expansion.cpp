@@ -384,6 +384,10 @@ private:
         ++mForDepth;
         const TRedcodeCounterScope outer = mCounters;
         for (int pass = 1; pass <= *count && !mStopped && !mMessages.Full(); ++pass) {
+            // A repetition costs a line even when its block is empty, so that empty
+            // blocks inside one another cannot run for ever.
+            if (!Spend(line, 1))
+                break;
             if (counter) {
                 auto counters = std::make_shared<TRedcodeCounters>(*outer);
                 counters->emplace_back(counter->mName, pass);

@@ -133,6 +133,19 @@ void BM_AssembleForThatHitsTheLineBudget(benchmark::State& ParaState) {
 }
 BENCHMARK(BM_AssembleForThatHitsTheLineBudget)->Unit(benchmark::kMillisecond);
 
+// Empty blocks inside one another: every repetition counts against the line
+// budget, so this ends early with an error instead of running 2^32 empty passes.
+void BM_AssembleEmptyForBlocksInsideOneAnother(benchmark::State& ParaState) {
+    const std::string source = ";redcode\n;assert 1\ni FOR 65536\nj FOR 65536\nROF\nROF\n"
+                               "k FOR 65536\nROF\nDAT 0\n";
+    const TAssemblerSettings settings;
+    for (auto _ : ParaState) {
+        TRedcodeAssembly assembly = AssembleRedcode(source, settings);
+        benchmark::DoNotOptimize(assembly);
+    }
+}
+BENCHMARK(BM_AssembleEmptyForBlocksInsideOneAnother)->Unit(benchmark::kMillisecond);
+
 void BM_AssembleEquThatHitsTheExpansionBudget(benchmark::State& ParaState) {
     // "a" stands for 4^7 copies of "1" (about 32 KB of text), under the per-line
     // limit; 600 lines of it run into the budget for the whole source.

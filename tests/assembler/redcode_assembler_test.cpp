@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                    9, "too long"},
         TErrorCase{"nested FORs that never end",
                    "for 60000\nfor 60000\nfor 60000\ndat 0\nrof\nrof\nrof", 4, "more than"},
+        TErrorCase{"empty FOR blocks inside one another",
+                   "i for 65536\nj for 65536\nrof\nrof\ndat 0", 2, "expands to more than"},
         TErrorCase{"EQU without a name", "equ 5\ndat 0", 1, "EQU without a name"},
         TErrorCase{"ORG inside an EQU text", "x equ org 0\nx\ndat 0", 2,
                    "pseudo-op 'org' inside an EQU text"},
