@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ">MOV.I $0, $1"},
         TAssemblyCase{"a second ;redcode line ends the warrior",
                       ";redcode\nmov 0, 1\n;redcode-94\njmp 0\nnot redcode", ">MOV.I $0, $1"},
+        TAssemblyCase{"a comment that begins with ;redcode is no second ;redcode line",
+                      ";redcode\nmov 0, 1\n;redcoder's note\njmp 0", ">MOV.I $0, $1|JMP.B $0, $0"},
         TAssemblyCase{"comparisons group from the left", "dat 0==1<2, 3>2>1", ">DAT.F $1, $0"},
         TAssemblyCase{"a comma inside parentheses is no operand separator", "dat (1), (2)",
                       ">DAT.F $1, $2"}));

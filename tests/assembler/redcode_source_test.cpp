@@ -49,8 +49,7 @@ TEST(RedcodeSource, OnlyTheLinesFromTheFirstRedcodeMarkerToTheSecondAreKept) {
 TEST(RedcodeSource, LinesAreTokenizedOnceAndAssertionsKeepTheirExpression) {
     TAssemblerMessageList messages;
     const std::vector<TRedcodeLine> lines = TokenizeRedcodeLines(SplitRedcodeLines(
-        "mov 0, 1 ; imp\n  ;name Imp\n;assert CORESIZE==8000 ; standard\n; assertion\n",
-        messages));
+        "mov 0, 1 ; imp\n  ;name Imp\n;assert CORESIZE==8000 ; standard\n; assertion\n", messages));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(RedcodeTokensText(lines[0].mTokens), "mov 0, 1");
     EXPECT_FALSE(lines[0].mComment.has_value()); // a comment behind code carries nothing
@@ -60,6 +59,13 @@ TEST(RedcodeSource, LinesAreTokenizedOnceAndAssertionsKeepTheirExpression) {
     EXPECT_EQ(RedcodeTokensText(lines[2].mTokens), "CORESIZE==8000");
     EXPECT_EQ(lines[3].mKind, rlk_code); // ";assertion" is no ;assert
     EXPECT_TRUE(lines[3].mTokens.empty());
+}
+
+TEST(RedcodeSource, ARedcodeMarkerEndsWithTheLineABlankOrADash) {
+    for (const char* marker : {";redcode", ";redcode-94", "  ;REDCODE x", ";redcode\t"})
+        EXPECT_TRUE(IsRedcodeMarkerLine(marker)) << marker;
+    for (const char* comment : {";redcoder's note", ";redcode94", "; redcode", "mov 0 ;redcode"})
+        EXPECT_FALSE(IsRedcodeMarkerLine(comment)) << comment;
 }
 
 TEST(RedcodeSource, HeaderCommentsAreReadUpToTheEndLine) {
