@@ -9,6 +9,8 @@
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
 
+#include <limits>
+
 namespace {
 
 // Everything the passes after label collection evaluate against.
@@ -20,7 +22,7 @@ struct TEvaluation {
 
     // Labels count from the first instruction here; CURLINE is the number of
     // instructions before ParaIndex.
-    std::optional<std::int32_t> Value(std::span<const TRedcodeToken> ParaTokens, int ParaIndex,
+    std::optional<std::int64_t> Value(std::span<const TRedcodeToken> ParaTokens, int ParaIndex,
                                       int ParaLine) const {
         return EvaluateRedcodeOperand(mLabels, mSettings, mRegisters, ParaTokens,
                                       TRedcodePlace{0, ParaIndex, ParaLine}, mMessages);
@@ -39,7 +41,7 @@ void CheckAssertions(const std::vector<TRedcodeStatement>& ParaStatements,
             ParaEvaluation.mMessages.Warning(assertion.mLine, ";assert without an expression");
             continue;
         }
-        const std::optional<std::int32_t> value =
+        const std::optional<std::int64_t> value =
             ParaEvaluation.Value(assertion.mTokens, assertion.mIndex, assertion.mLine);
         if (value && *value == 0)
             ParaEvaluation.mMessages.Error(assertion.mLine, "assertion failed: " + assertion.mText);
@@ -53,7 +55,7 @@ int ResolveStart(const TRedcodeDirectives& ParaDirectives, const TEvaluation& Pa
         ParaDirectives.mOrg ? ParaDirectives.mOrg : ParaDirectives.mEnd;
     if (!directive)
         return 0;
-    const std::optional<std::int32_t> value =
+    const std::optional<std::int64_t> value =
         ParaEvaluation.Value(directive->mExpression, directive->mIndex, directive->mLine);
     if (!value)
         return 0;
@@ -71,11 +73,16 @@ std::optional<int> ResolvePin(const TRedcodeDirectives& ParaDirectives,
     if (!ParaDirectives.mPin)
         return std::nullopt;
     const TRedcodeDirective& pin = *ParaDirectives.mPin;
-    const std::optional<std::int32_t> value =
+    const std::optional<std::int64_t> value =
         ParaEvaluation.Value(pin.mExpression, pin.mIndex, pin.mLine);
     if (!value)
         return std::nullopt;
-    return *value;
+    if (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+        ParaEvaluation.mMessages.Error(pin.mLine,
+                                       "PIN " + std::to_string(*value) + " is beyond 32 bits");
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
 // The error names the line of the first instruction beyond the maximum length.

@@ -42,7 +42,7 @@ std::int32_t FoldIntoCore(std::int64_t ParaValue, int ParaCoreSize) {
     return static_cast<std::int32_t>(folded);
 }
 
-std::optional<std::int32_t>
+std::optional<std::int64_t>
 EvaluateRedcodeOperand(const TRedcodeLabels& ParaLabels, const TAssemblerSettings& ParaSettings,
                        TRedcodeRegisters& ParaRegisters, std::span<const TRedcodeToken> ParaTokens,
                        const TRedcodePlace& ParaPlace, TAssemblerMessageList& ParaMessages) {
@@ -68,7 +68,7 @@ namespace {
 
 struct TOperand {
     std::uint8_t mMode = ia_direct;
-    std::int32_t mValue = 0;
+    std::int64_t mValue = 0;
 };
 
 using TTokenSpan = std::span<const TRedcodeToken>;
@@ -189,7 +189,7 @@ private:
                 ParaTokens = ParaTokens.subspan(1);
             }
         }
-        const std::optional<std::int32_t> value =
+        const std::optional<std::int64_t> value =
             EvaluateRedcodeOperand(mLabels, mSettings, mRegisters, ParaTokens,
                                    TRedcodePlace{mIndex, mIndex, mLine}, mMessages);
         if (!value)

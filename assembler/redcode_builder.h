@@ -34,7 +34,7 @@ struct TRedcodePlace {
 
 // Evaluates ParaTokens (EQUs already substituted) at ParaPlace. Nothing, with an
 // error reported on its line, when it has no value.
-std::optional<std::int32_t>
+std::optional<std::int64_t>
 EvaluateRedcodeOperand(const TRedcodeLabels& ParaLabels, const TAssemblerSettings& ParaSettings,
                        TRedcodeRegisters& ParaRegisters, std::span<const TRedcodeToken> ParaTokens,
                        const TRedcodePlace& ParaPlace, TAssemblerMessageList& ParaMessages);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Operand expressions: 32-bit integers with numbers, symbols, parentheses, the binary
-// operators + - * / % == != < > <= >= && || and the unary - + !. Arithmetic wraps
-// around at 32 bits as two's complement; comparisons and logic give 0 or 1. Division
-// or remainder by zero is an error, not a value.
+// Operand expressions: 64-bit integers with numbers, symbols, parentheses, the binary
+// operators + - * / % == != < > <= >= && || and the unary - + !. Values are exact: a
+// result beyond 64 bits is an error, never a wrapped value, so that 65536*65536 folds
+// into the core as the product it is. Comparisons and logic give 0 or 1. Division or
+// remainder by zero is an error, not a value.
 //
 // A single letter that is no symbol is one of 26 registers (a..z, either case), which
 // "x=expression" sets (the assignment has the value assigned). Published warriors
@@ -24,13 +25,13 @@
 using TRedcodeSymbolLookup = std::function<std::optional<std::int32_t>(std::string_view)>;
 
 struct TRedcodeRegisters {
-    std::array<std::int32_t, 26> mValues{};
+    std::array<std::int64_t, 26> mValues{};
     std::array<bool, 26> mSet{};
 };
 
 struct TRedcodeExpressionResult {
     bool mOk = false;
-    std::int32_t mValue = 0;
+    std::int64_t mValue = 0;
     std::string mError;   // why the expression has no value (when not mOk)
     std::string mWarning; // e.g. a register read before it was set
 };

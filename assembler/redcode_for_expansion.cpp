@@ -368,7 +368,7 @@ private:
             mPendingLabels.pop_back();
             mResult.mCounters.push_back(*counter);
         }
-        const std::optional<std::int32_t> count = EvaluateCount(line, ParaCount);
+        const std::optional<std::int64_t> count = EvaluateCount(line, ParaCount);
         if (!count)
             return rof;
         if (*count > RedcodeMaxForCount) {
@@ -402,7 +402,7 @@ private:
 
     // The value of a FOR count, needed at once: labels are those defined so far,
     // counted from the current instruction.
-    std::optional<std::int32_t> EvaluateCount(int ParaLine, const TRedcodeTokens& ParaText) {
+    std::optional<std::int64_t> EvaluateCount(int ParaLine, const TRedcodeTokens& ParaText) {
         std::string error;
         const std::optional<TRedcodeTokens> expanded =
             mEquatesSoFar.Expand(ParaText, mCounters.get(), error);
