@@ -30,6 +30,10 @@ std::optional<std::int32_t> PredefinedRedcodeConstant(std::string_view ParaName,
     return std::nullopt;
 }
 
+bool IsPredefinedRedcodeConstant(std::string_view ParaName) {
+    return PredefinedRedcodeConstant(ParaName, TAssemblerSettings{}, 0).has_value();
+}
+
 std::optional<std::string_view> CheckAssemblerSettings(const TAssemblerSettings& ParaSettings) {
     // The core cell holds numbers as signed 16-bit values and adds two of them.
     static const std::string core_size =

@@ -125,8 +125,8 @@ TRedcodeAssembly AssembleRedcode(std::string_view ParaSource,
         ExpandRedcodeForBlocks(lines, ParaSettings, registers, messages);
     TRedcodeEquateSubstitution substitution =
         SubstituteRedcodeEquates(std::move(expansion.mStatements), messages);
-    TRedcodeLabelCollection labelled =
-        CollectRedcodeLabels(std::move(substitution.mStatements), substitution.mEquates, messages);
+    TRedcodeLabelCollection labelled = CollectRedcodeLabels(
+        std::move(substitution.mStatements), substitution.mEquates, expansion.mCounters, messages);
     const TRedcodeDirectives directives =
         TakeRedcodeDirectives(std::move(labelled.mStatements), ParaSettings, messages);
     assembly.mHeader = CollectRedcodeHeader(lines, directives.mEndLine);

@@ -1,5 +1,7 @@
 #include "assembler/redcode_equ_substitution.h"
 
+#include "assembler/assembler_settings.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,6 +16,11 @@ void DefineEquate(const TRedcodeStatement& ParaStatement, TRedcodeEquates& ParaE
         return;
     }
     for (const TRedcodeName& name : ParaStatement.mLabels) {
+        if (IsPredefinedRedcodeConstant(name.mName)) {
+            ParaMessages.Error(name.mLine, "'" + name.mName +
+                                               "' is a predefined constant; it cannot be an EQU");
+            continue;
+        }
         const TRedcodeEquate* earlier = ParaEquates.Find(name.mName);
         if (earlier != nullptr)
             ParaMessages.Error(name.mLine, "'" + name.mName + "' defined twice (also on line " +

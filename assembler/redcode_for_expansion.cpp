@@ -366,6 +366,11 @@ private:
         if (!mPendingLabels.empty()) {
             counter = TRedcodeName{mPendingLabels.back().mName, line};
             mPendingLabels.pop_back();
+            if (IsPredefinedRedcodeConstant(counter->mName)) {
+                mMessages.Error(line, "'" + counter->mName +
+                                          "' is a predefined constant; it cannot be a FOR counter");
+                return rof;
+            }
             mResult.mCounters.push_back(*counter);
         }
         const std::optional<std::int64_t> count = EvaluateCount(line, ParaCount);

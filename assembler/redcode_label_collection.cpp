@@ -1,5 +1,7 @@
 #include "assembler/redcode_label_collection.h"
 
+#include "assembler/assembler_settings.h"
+
 namespace {
 
 std::string DefinedTwice(const std::string& ParaName, int ParaOtherLine) {
@@ -12,6 +14,12 @@ public:
         : mEquates(ParaEquates), mMessages(ParaMessages) {}
 
     void Define(const TRedcodeName& ParaLabel, int ParaIndex) {
+        if (IsPredefinedRedcodeConstant(ParaLabel.mName)) {
+            mMessages.Error(ParaLabel.mLine,
+                            "'" + ParaLabel.mName +
+                                "' is a predefined constant; it cannot be a label");
+            return;
+        }
         if (const TRedcodeEquate* equate = mEquates.Find(ParaLabel.mName)) {
             // Reported where the name is given the second time.
             if (equate->mLine >= ParaLabel.mLine)
@@ -28,6 +36,14 @@ public:
         mLabels.emplace(ParaLabel.mName, ParaIndex);
     }
 
+    void CheckCounter(const TRedcodeName& ParaCounter) {
+        auto label = mLines.find(ParaCounter.mName);
+        if (label != mLines.end())
+            mMessages.Error(ParaCounter.mLine, "FOR counter '" + ParaCounter.mName +
+                                                   "' has the name of the label on line " +
+                                                   std::to_string(label->second));
+    }
+
     TRedcodeLabels TakeLabels() { return std::move(mLabels); }
 
 private:
@@ -41,6 +57,7 @@ private:
 
 TRedcodeLabelCollection CollectRedcodeLabels(std::vector<TRedcodeStatement> ParaStatements,
                                              const TRedcodeEquates& ParaEquates,
+                                             const std::vector<TRedcodeName>& ParaCounters,
                                              TAssemblerMessageList& ParaMessages) {
     TRedcodeLabelCollection result;
     TLabelCollector collector(ParaEquates, ParaMessages);
@@ -56,6 +73,8 @@ TRedcodeLabelCollection CollectRedcodeLabels(std::vector<TRedcodeStatement> Para
             ++index;
         result.mStatements.push_back(std::move(statement));
     }
+    for (const TRedcodeName& counter : ParaCounters)
+        collector.CheckCounter(counter);
     result.mLabels = collector.TakeLabels();
     return result;
 }

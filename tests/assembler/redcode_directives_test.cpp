@@ -15,10 +15,12 @@ using redcode_test::StatementsText;
 
 TRedcodeDirectives DirectivesOf(const char* ParaSource, const TAssemblerSettings& ParaSettings,
                                 TAssemblerMessageList& ParaMessages) {
+    TRedcodeForExpansion expansion = ExpandedOf(ParaSource, ParaMessages);
     TRedcodeEquateSubstitution substitution =
-        SubstituteRedcodeEquates(ExpandedOf(ParaSource, ParaMessages).mStatements, ParaMessages);
-    TRedcodeLabelCollection labelled = CollectRedcodeLabels(std::move(substitution.mStatements),
-                                                            substitution.mEquates, ParaMessages);
+        SubstituteRedcodeEquates(std::move(expansion.mStatements), ParaMessages);
+    TRedcodeLabelCollection labelled =
+        CollectRedcodeLabels(std::move(substitution.mStatements), substitution.mEquates,
+                             expansion.mCounters, ParaMessages);
     return TakeRedcodeDirectives(std::move(labelled.mStatements), ParaSettings, ParaMessages);
 }
 

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TFaultCase{"defined twice", "a equ 0\na equ 1", 2,
                                "'a' defined twice (also on line 1)"},
                     TFaultCase{"no name", "dat 0\nequ 5", 2, "EQU without a name"},
+                    TFaultCase{"named like a predefined constant", "VERSION equ 2\ndat VERSION", 1,
+                               "'VERSION' is a predefined constant; it cannot be an EQU"},
                     TFaultCase{"several lines in an operand", "p equ 1\n  equ 2\ndat p", 3,
                                "a multi-line EQU cannot be used in an operand"},
                     TFaultCase{"several lines in ORG", "p equ 1\n  equ 2\norg p\ndat 0", 3,

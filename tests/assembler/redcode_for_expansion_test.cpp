@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TFaultCase{"count from a label further down", "for later\nrof\nlater dat 0", 1,
                                "undefined label 'later'"},
                     TFaultCase{"unknown opcode", "mvo 0, 1", 1, "unknown opcode 'mvo'"},
+                    TFaultCase{"a counter named like a predefined constant",
+                               "CURLINE for 2\ndat 0\nrof", 1,
+                               "'CURLINE' is a predefined constant; it cannot be a FOR counter"},
                     TFaultCase{"stray symbol", "dat 0\n, 1", 2, "syntax error at ','"},
                     TFaultCase{"pseudo-op inside an EQU text", "x equ org 0\nx", 2,
                                "pseudo-op 'org' inside an EQU text"}));

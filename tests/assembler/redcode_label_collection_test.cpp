@@ -13,10 +13,11 @@ using redcode_test::KindText;
 using redcode_test::MessagesText;
 
 TRedcodeLabelCollection LabelsOf(const char* ParaSource, TAssemblerMessageList& ParaMessages) {
+    TRedcodeForExpansion expansion = ExpandedOf(ParaSource, ParaMessages);
     TRedcodeEquateSubstitution substitution =
-        SubstituteRedcodeEquates(ExpandedOf(ParaSource, ParaMessages).mStatements, ParaMessages);
+        SubstituteRedcodeEquates(std::move(expansion.mStatements), ParaMessages);
     return CollectRedcodeLabels(std::move(substitution.mStatements), substitution.mEquates,
-                                ParaMessages);
+                                expansion.mCounters, ParaMessages);
 }
 
 struct TLabelCase {
@@ -72,11 +73,17 @@ TEST_P(LabelsReject, WithItsLine) {
     EXPECT_TRUE(found) << MessagesText(messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LabelsReject,
-                         testing::Values(TFaultCase{"a label twice", "a dat 0\na dat 1", 2,
-                                                    "'a' defined twice (also on line 1)"},
-                                         TFaultCase{"an EQU after a label of that name",
-                                                    "a dat 0\na equ 1", 2,
-                                                    "'a' defined twice (also on line 1)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LabelsReject,
+    testing::Values(
+        TFaultCase{"a label twice", "a dat 0\na dat 1", 2, "'a' defined twice (also on line 1)"},
+        TFaultCase{"an EQU after a label of that name", "a dat 0\na equ 1", 2,
+                   "'a' defined twice (also on line 1)"},
+        TFaultCase{"a label named like a predefined constant", "CORESIZE dat 5", 1,
+                   "'CORESIZE' is a predefined constant; it cannot be a label"},
+        TFaultCase{"a FOR counter with the name of a label above", "x dat 0\nx for 2\ndat x\nrof",
+                   2, "FOR counter 'x' has the name of the label on line 1"},
+        TFaultCase{"a FOR counter with the name of a label below", "i for 2\ndat i\nrof\ni dat 0",
+                   1, "FOR counter 'i' has the name of the label on line 4"}));
 
 } // namespace
