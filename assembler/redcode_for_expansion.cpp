@@ -332,9 +332,14 @@ private:
         }
     }
 
-    // An EQU with no name of its own continues the EQU on the line above (its
-    // statement names that EQU in mText).
+    // An EQU with no name of its own is named by the labels alone on the lines above
+    // it, or else continues the EQU on the line above (its statement names that EQU in
+    // mText). An EQU with a name of its own leaves those labels to the next instruction.
     void DefineEquate(int ParaLine, std::vector<TRedcodeName> ParaNames, TRedcodeTokens ParaText) {
+        if (ParaNames.empty()) {
+            ParaNames = std::move(mPendingLabels);
+            mPendingLabels.clear();
+        }
         TRedcodeStatement& equate = NewStatement(ParaLine, rsk_equ);
         if (ParaNames.empty()) {
             equate.mText = mLastEquate;

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAssemblyCase{"a label after the last instruction", "jmp past\npast", ">JMP.B $1, $0"},
         TAssemblyCase{"EQU is text", "x equ 1+2\ndat 2*x, (x)*2", ">DAT.F $4, $6"},
         TAssemblyCase{"EQU used before it is defined", "dat far\nfar equ 7", ">DAT.F #0, $7"},
+        TAssemblyCase{"a label alone on the line above a name-less EQU names it",
+                      "x\n  equ 5\ntop jmp top, x", ">JMP.B $0, $5"},
         TAssemblyCase{"EQU of labels counts at the place of use",
                       "here equ first\nfirst dat 0, 0\ndat here", ">DAT.F $0, $0|DAT.F #0, $7999"},
         TAssemblyCase{"an EQU may name a modifier letter", "i equ 3\nmov.i i, i", ">MOV.I $3, $3"},
