@@ -73,6 +73,13 @@ struct TOperand {
 
 using TTokenSpan = std::span<const TRedcodeToken>;
 
+// Opcodes written with one operand as a matter of course: DAT (whose lone operand is
+// its B operand), the jumps JMP and SPL, and NOP. A lone operand of any other opcode
+// is more likely a slip.
+bool TakesOneOperand(std::uint8_t ParaCode) {
+    return ParaCode == ic_dat || ParaCode == ic_jmp || ParaCode == ic_spl || ParaCode == ic_nop;
+}
+
 // Operands split at the commas outside parentheses.
 std::vector<TTokenSpan> SplitOperands(TTokenSpan ParaTokens) {
     std::vector<TTokenSpan> operands;
@@ -128,9 +135,12 @@ public:
         if (operands.empty()) {
             if (*code != ic_nop)
                 return Fail("missing operand");
+            mMessages.Warning(mLine, "NOP without operands: both are $0");
             a = TOperand{};
             b = TOperand{};
         } else {
+            if (operands.size() == 1 && !TakesOneOperand(*code))
+                mMessages.Warning(mLine, "only one operand: the B operand is $0");
             a = ReadOperand(operands[0]);
             b = operands.size() > 1 ? ReadOperand(operands[1])
                                     : std::optional<TOperand>(TOperand{});

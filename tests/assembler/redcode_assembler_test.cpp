@@ -252,11 +252,14 @@ TEST_P(Warns, AndStillAssembles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Doubts, Warns,
-    testing::Values(TWarningCase{"no ;assert", "mov 0, 1", 0, "no ;assert"},
-                    TWarningCase{"ORG and END both give a start",
-                                 ";assert 1\norg 0\ndat 0, 0\nend 1", 4, "END's start ignored"},
-                    TWarningCase{"ORG without a start", ";assert 1\norg\ndat 0, 0", 2,
-                                 "ORG without a start"}));
+    testing::Values(
+        TWarningCase{"no ;assert", "mov 0, 1", 0, "no ;assert"},
+        TWarningCase{"ORG and END both give a start", ";assert 1\norg 0\ndat 0, 0\nend 1", 4,
+                     "END's start ignored"},
+        TWarningCase{"ORG without a start", ";assert 1\norg\ndat 0, 0", 2, "ORG without a start"},
+        TWarningCase{"a lone operand where two are expected", ";assert 1\nmov 5", 2,
+                     "only one operand: the B operand is $0"},
+        TWarningCase{"a bare NOP", ";assert 1\ndat 0\nnop", 3, "NOP without operands"}));
 
 TEST(AssemblerMessages, AnAssertedPlainSourceGetsNoMessage) {
     const TRedcodeAssembly assembly = AssembleRedcode(";assert CORESIZE == 8000\nmov 0, 1", {});
