@@ -143,7 +143,7 @@ TRedcodeAssembly AssembleRedcode(std::string_view ParaSource,
         assembly.mInstructions.clear();
         assembly.mStart = 0;
     }
-    assembly.mMessages = messages.Messages();
+    assembly.mMessages = messages.InLineOrder();
     return assembly;
 }
 

@@ -341,6 +341,19 @@ TEST(AssemblerMessages, AFaultInsideAForBlockIsReportedOnce) {
     EXPECT_EQ(assembly.mMessages[0].mLine, 3);
 }
 
+// The passes find faults in their own order; they are reported in the order of the
+// lines, '88 rules included.
+TEST(AssemblerMessages, ComeInLineOrder) {
+    TAssemblerSettings settings;
+    settings.mIcws88 = true;
+    const TRedcodeAssembly assembly = AssembleRedcode(
+        "sne 1, 2\norg 0\njmp nowhere\nx equ 1\nx equ 2\npin 1\ndat #0\n", settings);
+    std::vector<int> lines;
+    for (const TAssemblerMessage& message : assembly.mMessages)
+        lines.push_back(message.mLine);
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 6, 0})) << AllMessages(assembly);
+}
+
 TEST(AssemblerMessages, AFloodOfFaultsIsCutShortAndStillFails) {
     std::string source;
     for (int line = 0; line < 1000; ++line)
