@@ -23,8 +23,8 @@ void DefineEquate(const TRedcodeStatement& ParaStatement, TRedcodeEquates& ParaE
         }
         const TRedcodeEquate* earlier = ParaEquates.Find(name.mName);
         if (earlier != nullptr)
-            ParaMessages.Error(name.mLine, "'" + name.mName + "' defined twice (also on line " +
-                                               std::to_string(earlier->mLine) + ")");
+            ParaMessages.Error(name.mLine,
+                               RedcodeDefinedTwice(name.mName, name.mLine, earlier->mLine));
         else
             ParaEquates.Define(name.mName, name.mLine, ParaStatement.mTokens);
     }
@@ -35,13 +35,12 @@ void Substitute(TRedcodeStatement& ParaStatement, const TRedcodeEquates& ParaEqu
     if (ParaStatement.mTokens.empty())
         return;
     std::string error;
-    std::optional<TRedcodeTokens> expanded =
-        ParaEquates.Expand(ParaStatement.mTokens, ParaStatement.mCounters.get(), error);
-    if (expanded &&
-        std::any_of(expanded->begin(), expanded->end(), [](const TRedcodeToken& ParaToken) {
-            return ParaToken.mKind == rtk_line_break;
-        })) {
-        expanded.reset();
+    bool expanded = ParaEquates.Expand(ParaStatement.mTokens, ParaStatement.mCounters.get(), error);
+    if (expanded && std::any_of(ParaStatement.mTokens.begin(), ParaStatement.mTokens.end(),
+                                [](const TRedcodeToken& ParaToken) {
+                                    return ParaToken.mKind == rtk_line_break;
+                                })) {
+        expanded = false;
         error = ParaStatement.mKind == rsk_instruction
                     ? "a multi-line EQU cannot be used in an operand"
                     : "a multi-line EQU cannot be used in an expression";
@@ -50,9 +49,7 @@ void Substitute(TRedcodeStatement& ParaStatement, const TRedcodeEquates& ParaEqu
         ParaMessages.Error(ParaStatement.mLine, error);
         ParaStatement.mFaulty = true;
         ParaStatement.mTokens.clear();
-        return;
     }
-    ParaStatement.mTokens = std::move(*expanded);
 }
 
 } // namespace

@@ -156,10 +156,10 @@ private:
         }
         if (line.mTokens.empty())
             return ParaIndex;
-        TRedcodeTokens substituted;
-        if (!mCounters->empty())
-            substituted = SubstituteRedcodeCounters(line.mTokens, *mCounters);
-        const TRedcodeTokens& tokens = mCounters->empty() ? line.mTokens : substituted;
+        const bool counted = NamesRedcodeCounter(line.mTokens, *mCounters);
+        const TRedcodeTokens substituted =
+            counted ? SubstituteRedcodeCounters(line.mTokens, *mCounters) : TRedcodeTokens();
+        const TRedcodeTokens& tokens = counted ? substituted : line.mTokens;
         TLineShape shape = ReadLabels(tokens, line.mNumber);
         if (shape.mWord < tokens.size() && tokens[shape.mWord].mKind == rtk_identifier) {
             if (const std::optional<TRedcodePseudoOp> op =
@@ -184,9 +184,7 @@ private:
 
     void EmitAssertion(const TRedcodeLine& ParaLine) {
         TRedcodeStatement& assertion = NewStatement(ParaLine.mNumber, rsk_assert);
-        assertion.mTokens = mCounters->empty()
-                                ? ParaLine.mTokens
-                                : SubstituteRedcodeCounters(ParaLine.mTokens, *mCounters);
+        assertion.mTokens = SubstituteRedcodeCounters(ParaLine.mTokens, *mCounters);
         assertion.mText = RedcodeTokensText(assertion.mTokens);
     }
 
@@ -251,11 +249,9 @@ private:
     // A line whose statements come from an EQU: its text, one line or several, is
     // walked like source lines of ParaLine, so that it may hold a FOR block.
     void ExpandEquateLine(int ParaLine, std::vector<TRedcodeName> ParaLabels,
-                          const TRedcodeTokens& ParaTokens) {
+                          TRedcodeTokens ParaTokens) {
         std::string error;
-        const std::optional<TRedcodeTokens> expanded =
-            mEquatesSoFar.Expand(ParaTokens, mCounters.get(), error);
-        if (!expanded) {
+        if (!mEquatesSoFar.Expand(ParaTokens, mCounters.get(), error)) {
             mMessages.Error(ParaLine, error);
             return;
         }
@@ -265,11 +261,11 @@ private:
             return;
         }
         std::vector<TRedcodeLine> lines(1);
-        for (const TRedcodeToken& token : *expanded) {
+        for (TRedcodeToken& token : ParaTokens) {
             if (token.mKind == rtk_line_break)
                 lines.emplace_back();
             else
-                lines.back().mTokens.push_back(token);
+                lines.back().mTokens.push_back(std::move(token));
         }
         for (TRedcodeLine& line : lines)
             line.mNumber = ParaLine;
@@ -412,15 +408,13 @@ private:
 
     // The value of a FOR count, needed at once: labels are those defined so far,
     // counted from the current instruction.
-    std::optional<std::int64_t> EvaluateCount(int ParaLine, const TRedcodeTokens& ParaText) {
+    std::optional<std::int64_t> EvaluateCount(int ParaLine, TRedcodeTokens ParaText) {
         std::string error;
-        const std::optional<TRedcodeTokens> expanded =
-            mEquatesSoFar.Expand(ParaText, mCounters.get(), error);
-        if (!expanded) {
+        if (!mEquatesSoFar.Expand(ParaText, mCounters.get(), error)) {
             mMessages.Error(ParaLine, error);
             return std::nullopt;
         }
-        if (std::any_of(expanded->begin(), expanded->end(), [](const TRedcodeToken& ParaToken) {
+        if (std::any_of(ParaText.begin(), ParaText.end(), [](const TRedcodeToken& ParaToken) {
                 return ParaToken.mKind == rtk_line_break;
             })) {
             mMessages.Error(ParaLine, "a multi-line EQU cannot be used in an expression");
@@ -428,7 +422,7 @@ private:
         }
         const int current = mInstructions;
         const TRedcodeExpressionResult result = EvaluateRedcodeExpression(
-            *expanded,
+            ParaText,
             [&](std::string_view ParaName) -> std::optional<std::int32_t> {
                 auto label = mLabelsSoFar.find(ParaName);
                 if (label != mLabelsSoFar.end())

@@ -4,10 +4,6 @@
 
 namespace {
 
-std::string DefinedTwice(const std::string& ParaName, int ParaOtherLine) {
-    return "'" + ParaName + "' defined twice (also on line " + std::to_string(ParaOtherLine) + ")";
-}
-
 class TLabelCollector {
 public:
     TLabelCollector(const TRedcodeEquates& ParaEquates, TAssemblerMessageList& ParaMessages)
@@ -23,14 +19,18 @@ public:
         if (const TRedcodeEquate* equate = mEquates.Find(ParaLabel.mName)) {
             // Reported where the name is given the second time.
             if (equate->mLine >= ParaLabel.mLine)
-                mMessages.Error(equate->mLine, DefinedTwice(ParaLabel.mName, ParaLabel.mLine));
+                mMessages.Error(equate->mLine, RedcodeDefinedTwice(ParaLabel.mName, equate->mLine,
+                                                                   ParaLabel.mLine));
             else
-                mMessages.Error(ParaLabel.mLine, DefinedTwice(ParaLabel.mName, equate->mLine));
+                mMessages.Error(
+                    ParaLabel.mLine,
+                    RedcodeDefinedTwice(ParaLabel.mName, ParaLabel.mLine, equate->mLine));
             return;
         }
         const auto [earlier, added] = mLines.emplace(ParaLabel.mName, ParaLabel.mLine);
         if (!added) {
-            mMessages.Error(ParaLabel.mLine, DefinedTwice(ParaLabel.mName, earlier->second));
+            mMessages.Error(ParaLabel.mLine,
+                            RedcodeDefinedTwice(ParaLabel.mName, ParaLabel.mLine, earlier->second));
             return;
         }
         mLabels.emplace(ParaLabel.mName, ParaIndex);

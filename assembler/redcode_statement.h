@@ -19,6 +19,15 @@ struct TRedcodeName {
     bool operator==(const TRedcodeName&) const = default;
 };
 
+// The message for a name given a second time on line ParaLine, first on
+// ParaFirstLine (the same line when a FOR block repeats it).
+inline std::string RedcodeDefinedTwice(const std::string& ParaName, int ParaLine,
+                                       int ParaFirstLine) {
+    return "'" + ParaName + "' defined twice" +
+           (ParaLine == ParaFirstLine ? std::string(" (its line is repeated)")
+                                      : " (also on line " + std::to_string(ParaFirstLine) + ")");
+}
+
 // The FOR counters in force at a statement, innermost last. An EQU text is
 // substituted where it is used, so it sees the counters of that place.
 using TRedcodeCounters = std::vector<std::pair<std::string, int>>;

@@ -124,14 +124,13 @@ private:
 };
 
 // Whether any token may be replaced, so that the common line with nothing to
-// substitute is not copied.
+// substitute is not copied. Only a counter or an EQU name is replaced (a joined name
+// ends in a counter).
 bool MayReplace(const TRedcodeTokens& ParaTokens, const TRedcodeCounters* ParaCounters,
                 const std::map<std::string, TRedcodeEquate, std::less<>>* ParaEquates) {
     for (const TRedcodeToken& token : ParaTokens) {
         if (token.mKind != rtk_identifier)
             continue;
-        if (ParaCounters != nullptr && !ParaCounters->empty() && token.mJoined)
-            return true; // a counter joined to digits, or the end of name&counter
         if (CounterValue(ParaCounters, token.mText) ||
             (ParaEquates != nullptr && ParaEquates->find(token.mText) != ParaEquates->end()))
             return true;
@@ -165,27 +164,32 @@ void TRedcodeEquates::AppendLine(const std::string& ParaName, TRedcodeTokens Par
         found->second.mLines.push_back(std::move(ParaTokens));
 }
 
-std::optional<TRedcodeTokens> TRedcodeEquates::Expand(const TRedcodeTokens& ParaTokens,
-                                                      const TRedcodeCounters* ParaCounters,
-                                                      std::string& ParaError) const {
+bool TRedcodeEquates::Expand(TRedcodeTokens& ParaTokens, const TRedcodeCounters* ParaCounters,
+                             std::string& ParaError) const {
     if (!MayReplace(ParaTokens, ParaCounters, &mEquates))
-        return ParaTokens;
+        return true;
     if (mExpandedTotal > MaxExpandedTotal) {
         ParaError = "EQU expansions too long in total";
-        return std::nullopt;
+        return false;
     }
     TRedcodeTokens output;
+    output.reserve(ParaTokens.size());
     TSubstitution substitution(ParaCounters, &mEquates);
     if (!substitution.Run(ParaTokens, false, 0, output)) {
         ParaError = substitution.Error();
-        return std::nullopt;
+        return false;
     }
     mExpandedTotal += output.size();
     if (mExpandedTotal > MaxExpandedTotal) {
         ParaError = "EQU expansions too long in total";
-        return std::nullopt;
+        return false;
     }
-    return output;
+    ParaTokens = std::move(output);
+    return true;
+}
+
+bool NamesRedcodeCounter(const TRedcodeTokens& ParaTokens, const TRedcodeCounters& ParaCounters) {
+    return MayReplace(ParaTokens, &ParaCounters, nullptr);
 }
 
 TRedcodeTokens SubstituteRedcodeCounters(const TRedcodeTokens& ParaTokens,
@@ -193,6 +197,7 @@ TRedcodeTokens SubstituteRedcodeCounters(const TRedcodeTokens& ParaTokens,
     if (!MayReplace(ParaTokens, &ParaCounters, nullptr))
         return ParaTokens;
     TRedcodeTokens output;
+    output.reserve(ParaTokens.size());
     TSubstitution substitution(&ParaCounters, nullptr);
     substitution.Run(ParaTokens, false, 0, output); // counters alone cannot fail
     return output;

@@ -43,17 +43,20 @@ public:
     // Adds a further line to an EQU (a continued definition).
     void AppendLine(const std::string& ParaName, TRedcodeTokens ParaTokens);
 
-    // ParaTokens with counters and EQUs replaced, recursively. A continued EQU yields
-    // its lines separated by rtk_line_break tokens. Nothing, with ParaError set, when
-    // the nesting or a size bound is exceeded.
-    std::optional<TRedcodeTokens> Expand(const TRedcodeTokens& ParaTokens,
-                                         const TRedcodeCounters* ParaCounters,
-                                         std::string& ParaError) const;
+    // Replaces the counters and EQUs in ParaTokens, recursively; tokens with nothing
+    // to replace are left as they are, uncopied. A continued EQU yields its lines
+    // separated by rtk_line_break tokens. False, with ParaError set, when the nesting
+    // or a size bound is exceeded.
+    bool Expand(TRedcodeTokens& ParaTokens, const TRedcodeCounters* ParaCounters,
+                std::string& ParaError) const;
 
 private:
     std::map<std::string, TRedcodeEquate, std::less<>> mEquates;
     mutable std::size_t mExpandedTotal = 0; // tokens produced by Expand so far
 };
+
+// Whether a counter appears in ParaTokens (alone, joined to a name or after digits).
+bool NamesRedcodeCounter(const TRedcodeTokens& ParaTokens, const TRedcodeCounters& ParaCounters);
 
 // ParaTokens with counters and joined counters replaced, EQUs left alone.
 TRedcodeTokens SubstituteRedcodeCounters(const TRedcodeTokens& ParaTokens,

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LabelsReject,
     testing::Values(
         TFaultCase{"a label twice", "a dat 0\na dat 1", 2, "'a' defined twice (also on line 1)"},
+        TFaultCase{"a label in a repeated block", "for 2\nx dat 0\nrof", 2,
+                   "'x' defined twice (its line is repeated)"},
         TFaultCase{"an EQU after a label of that name", "a dat 0\na equ 1", 2,
                    "'a' defined twice (also on line 1)"},
         TFaultCase{"a label named like a predefined constant", "CORESIZE dat 5", 1,

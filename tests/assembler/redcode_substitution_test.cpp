@@ -46,10 +46,9 @@ protected:
 
 TEST_P(Substitutes, CountersAndEquates) {
     std::string error;
-    const std::optional<TRedcodeTokens> result =
-        mEquates.Expand(TokenizeRedcode(GetParam().mText), &mCounters, error);
-    ASSERT_TRUE(result.has_value()) << error;
-    EXPECT_EQ(TextWithBreaks(*result), GetParam().mResult);
+    TRedcodeTokens tokens = TokenizeRedcode(GetParam().mText);
+    ASSERT_TRUE(mEquates.Expand(tokens, &mCounters, error)) << error;
+    EXPECT_EQ(TextWithBreaks(tokens), GetParam().mResult);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +93,8 @@ TEST_P(RefusesToSubstitute, WithAReason) {
         start = end + 1;
     }
     std::string error;
-    EXPECT_FALSE(equates.Expand(TokenizeRedcode("a"), nullptr, error).has_value());
+    TRedcodeTokens tokens = TokenizeRedcode("a");
+    EXPECT_FALSE(equates.Expand(tokens, nullptr, error));
     EXPECT_NE(error.find(GetParam().mErrorPart), std::string::npos) << error;
 }
 
