@@ -34,7 +34,7 @@ public:
     // Most tokens one substitution may produce.
     static constexpr std::size_t MaxExpandedTokens = 32768;
     // Most tokens all substitutions through one table may produce together.
-    static constexpr std::size_t MaxExpandedTotal = 1024 * 1024;
+    static constexpr std::size_t MaxExpandedTotal = 512 * 1024;
 
     bool Contains(std::string_view ParaName) const;
     const TRedcodeEquate* Find(std::string_view ParaName) const;

@@ -147,8 +147,8 @@ void BM_AssembleEmptyForBlocksInsideOneAnother(benchmark::State& ParaState) {
 BENCHMARK(BM_AssembleEmptyForBlocksInsideOneAnother)->Unit(benchmark::kMillisecond);
 
 void BM_AssembleEquThatHitsTheExpansionBudget(benchmark::State& ParaState) {
-    // "a" stands for 4^7 copies of "1" (about 32 KB of text), under the per-line
-    // limit; 600 lines of it run into the budget for the whole source.
+    // "a" stands for 4^7 copies of "1" joined by '+' (32767 tokens), under the
+    // per-line limit; 600 lines of it run into the budget for the whole source.
     std::string source;
     const char names[] = "abcdefgh";
     for (int i = 0; i < 7; ++i) {
