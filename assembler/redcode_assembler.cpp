@@ -20,8 +20,8 @@ struct TEvaluation {
     TRedcodeRegisters& mRegisters;
     TAssemblerMessageList& mMessages;
 
-    // Labels count from the first instruction here; CURLINE is the number of
-    // instructions before ParaIndex.
+    // Labels count from the first instruction here; CURLINE is ParaIndex, the number
+    // of instructions before the line.
     std::optional<std::int64_t> Value(std::span<const TRedcodeToken> ParaTokens, int ParaIndex,
                                       int ParaLine) const {
         return EvaluateRedcodeOperand(mLabels, mSettings, mRegisters, ParaTokens,
