@@ -13,7 +13,8 @@ namespace {
 bool IsHeaderComment(std::string_view ParaLine) {
     if (IsRedcodeMarkerLine(ParaLine))
         return true;
-    const TRedcodeHeader header = CollectRedcodeHeader({{1, std::string(ParaLine)}}, 0);
+    const TRedcodeHeader header =
+        CollectRedcodeHeader(TokenizeRedcodeLines({{1, std::string(ParaLine)}}), 0);
     return header.mName || header.mAuthor || header.mStrategy || header.mVersion || header.mDate ||
            !header.mAssertions.empty();
 }
@@ -27,7 +28,9 @@ class TLineHighlighter {
 public:
     explicit TLineHighlighter(std::vector<TRedcodeHighlightSpan>& ParaSpans) : mSpans(ParaSpans) {}
 
-    void Take(const TRedcodeToken& ParaToken) {
+    // ParaOffset: where the token starts in the line.
+    void Take(const TRedcodeToken& ParaToken, std::size_t ParaOffset) {
+        mOffset = ParaOffset;
         const bool afterOpcode = mAfterOpcode;
         mAfterOpcode = false;
         switch (ParaToken.mKind) {
@@ -42,6 +45,7 @@ public:
             TakeOperator(ParaToken, afterOpcode);
             break;
         case rtk_other:
+        case rtk_line_break:
             mOperandStart = false;
             break;
         }
@@ -90,10 +94,11 @@ private:
     }
 
     void Add(const TRedcodeToken& ParaToken, TRedcodeHighlight ParaKind) {
-        mSpans.push_back({ParaToken.mOffset, ParaToken.mText.size(), ParaKind});
+        mSpans.push_back({mOffset, ParaToken.mText.size(), ParaKind});
     }
 
     std::vector<TRedcodeHighlightSpan>& mSpans;
+    std::size_t mOffset = 0;     // where the token being taken starts
     bool mOperationSeen = false; // an opcode or pseudo-op has come; words before it are labels
     bool mInstruction = false;   // the operation is an opcode, so its operands have modes
     bool mOperandStart = false;  // the next token opens an operand
@@ -107,8 +112,14 @@ std::vector<TRedcodeHighlightSpan> HighlightRedcodeLine(std::string_view ParaLin
     std::vector<TRedcodeHighlightSpan> spans;
     const std::string_view code = RedcodeCodePart(ParaLine);
     TLineHighlighter highlighter(spans);
-    for (const TRedcodeToken& token : TokenizeRedcode(code))
-        highlighter.Take(token);
+    // Tokens are the line's own text with the blanks dropped, so each is found at or
+    // after the end of the one before it.
+    std::size_t offset = 0;
+    for (const TRedcodeToken& token : TokenizeRedcode(code)) {
+        offset = code.find(token.mText, offset);
+        highlighter.Take(token, offset);
+        offset += token.mText.size();
+    }
     if (code.size() < ParaLine.size()) {
         const TRedcodeHighlight kind = IsHeaderComment(ParaLine) ? rh_header : rh_comment;
         spans.push_back({code.size(), ParaLine.size() - code.size(), kind});
