@@ -5,12 +5,12 @@
 // refused with the option, the number and the range as the user types them
 // ("-r 0: the rounds must be 1..2147483647"), never clamped or wrapped.
 //
-// The settings rows carry the limits the simulator checks today; where the engine
-// keeps a table of its settings' limits, a row takes its least and most from there,
-// and the refusal follows whatever the engine allows.
+// The settings rows take their least and most from the engine's table of the
+// settings' ranges (SettingsLimits), the one the settings dialog and the settings file
+// follow, so the command line refuses what they refuse, in its own words.
 
 #include "battle/step_optima.h"
-#include "simulation/unit_TsimulatorSettings_version_001.h"
+#include "simulation/settings_limits.h"
 
 #include <cstdint>
 #include <limits>
@@ -33,15 +33,24 @@ namespace number_options {
 
 inline constexpr std::int64_t Int32Most = std::numeric_limits<std::int32_t>::max();
 
-inline constexpr TNumberOption Rounds{"-r", "rounds", 1, Int32Most};
-inline constexpr TNumberOption CoreSize{"-s", "core size", 1, TsimulatorSettings::MaximumCoreSize};
-inline constexpr TNumberOption Cycles{"-c", "cycles", 1, Int32Most};
-inline constexpr TNumberOption Processes{"-p", "processes", 1, Int32Most};
+// A settings option: ParaWhat in the command line's words, the range from the table.
+constexpr TNumberOption SettingsOption(std::string_view ParaOption, std::string_view ParaWhat,
+                                       TSettingsField ParaField) {
+    return {ParaOption, ParaWhat, SettingsLimits[ParaField].mMinimum,
+            SettingsLimits[ParaField].mMaximum};
+}
+
+inline constexpr TNumberOption Rounds = SettingsOption("-r", "rounds", sf_rounds);
+inline constexpr TNumberOption CoreSize = SettingsOption("-s", "core size", sf_core_size);
+inline constexpr TNumberOption Cycles = SettingsOption("-c", "cycles", sf_cycles);
+inline constexpr TNumberOption Processes = SettingsOption("-p", "processes", sf_processes);
 // The most of the maximum length and the minimum distance depends on the core
-// size and the warriors of a battle: CheckWarriorSpacing refuses what does not fit.
-inline constexpr TNumberOption MaxLength{"-l", "maximum length", 1, Int32Most};
-inline constexpr TNumberOption MinDistance{"-d", "minimum distance", 0, Int32Most};
-inline constexpr TNumberOption PSpaceSize{"-S", "P-space size", 1, Int32Most};
+// size and the warriors of a battle as well: CheckWarriorSpacing refuses what does
+// not fit.
+inline constexpr TNumberOption MaxLength = SettingsOption("-l", "maximum length", sf_max_length);
+inline constexpr TNumberOption MinDistance =
+    SettingsOption("-d", "minimum distance", sf_min_distance);
+inline constexpr TNumberOption PSpaceSize = SettingsOption("-S", "P-space size", sf_pspace_size);
 // Any position, taken modulo the core size; only a number beyond 64 bits is refused.
 inline constexpr TNumberOption FixedPosition{"-F", "position",
                                              std::numeric_limits<std::int64_t>::min(),

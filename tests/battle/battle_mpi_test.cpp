@@ -107,7 +107,7 @@ TEST_F(BattleOnMpi, EveryModePrintsWhatOneProcessPrints) {
 TEST_F(BattleOnMpi, RefusalEndsEveryProcess) {
     const program_run::TProgramRun run = RunOnMpi({"-r", "0", "set/imp.red", "set/imp.red"});
     EXPECT_EQ(run.mExitCode, 2);
-    EXPECT_THAT(run.mErr, HasSubstr("-r 0: the rounds must be 1..2147483647."));
+    EXPECT_THAT(run.mErr, HasSubstr("-r 0: the rounds must be 1..1000000."));
     EXPECT_EQ(run.mOut, "");
 }
 

@@ -98,8 +98,13 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
         {{imp, bad}, "bad.red:2: error:"},
         {{"-8", imp, imp}, "imp.red:3: error: ICWS '88 Redcode has no modifiers"},
         {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..16384."},
-        {{"-r", "0", imp, imp}, "-r 0: the rounds must be 1..2147483647."},
-        {{"-r", "99999999999", imp, imp}, "-r 99999999999: the rounds must be 1..2147483647."},
+        {{"-r", "0", imp, imp}, "-r 0: the rounds must be 1..1000000."},
+        {{"-r", "99999999999", imp, imp}, "-r 99999999999: the rounds must be 1..1000000."},
+        // Beyond what the engine can run, though a 32-bit number holds them.
+        {{"-r", "2147483647", imp, imp}, "-r 2147483647: the rounds must be 1..1000000."},
+        {{"-p", "2147483647", imp, imp}, "-p 2147483647: the processes must be 1..1000000."},
+        {{"-S", "2147483647", imp, imp}, "-S 2147483647: the P-space size must be 1..16384."},
+        {{"-l", "2147483647", imp, imp}, "-l 2147483647: the maximum length must be 1..16384."},
         {{"-F", "99999999999999999999", imp, imp},
          "-F 99999999999999999999: the position must be "
          "-9223372036854775808..9223372036854775807."},
