@@ -8,6 +8,8 @@
 //   quorvane-battle --optimize WARRIOR --vary NAME=FROM..TO[:STEP]... [--top K]
 //                   [--budget N] [--resume FILE] [SETTINGS] [--json|--csv] SET...
 //   quorvane-battle --optima CORESIZE [--vary STEP=FROM..TO[:STRIDE]] [--json|--csv]
+//   quorvane-battle --sound FILE.wav [--speed N] [--frequency F] [--max-sounds M]
+//                   [--panorama P] [--seconds S] [SETTINGS] WARRIOR...
 //
 // A SET is a warrior file or a folder of them. Built with MPI, the program started
 // by mpirun or srun on several processes shares every mode's battles among them and
@@ -19,6 +21,7 @@
 #include "battle/battle_cluster.h"
 #include "battle/battle_number_options.h"
 #include "battle/battle_runner.h"
+#include "battle/battle_sound_program.h"
 #include "battle/battle_tournament.h"
 #include "battle/optima_program.h"
 #include "battle/optimizer_program.h"
@@ -145,6 +148,24 @@ void AddModeOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
                     "CORESIZE");
 }
 
+void AddSoundOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
+    ParaApp
+        .add_option("--sound", ParaOptions.mSoundFile,
+                    "write the sound of the first round of one battle of the warriors to "
+                    "FILE (WAV), as the windows play it")
+        ->option_text("FILE");
+    AddNumberOption(ParaApp, rows::SoundSpeed, ParaOptions.mSoundSpeed,
+                    "--sound: cycles per second the battle is heard at (default 25)", "N");
+    AddNumberOption(ParaApp, rows::SoundFrequency, ParaOptions.mSoundFrequency,
+                    "--sound: the base pitch, 1 (110 Hz) to 1000 (default 1)", "F");
+    AddNumberOption(ParaApp, rows::MaxSounds, ParaOptions.mMaxSounds,
+                    "--sound: most warriors heard at once (default: every warrior)", "M");
+    AddNumberOption(ParaApp, rows::Panorama, ParaOptions.mPanorama,
+                    "--sound: stereo width, 0 (mono) to 100 (full width) (default 50)", "P");
+    AddNumberOption(ParaApp, rows::SoundSeconds, ParaOptions.mSoundSeconds,
+                    "--sound: the file's length at most, in seconds (default 60)", "S");
+}
+
 void AddOutputOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
     ParaApp.add_flag("-k", ParaOptions.mHillOutput, "print \"WINS TIES\" per warrior");
     ParaApp.add_flag("-b", ParaOptions.mBrief, "do not print the assembled listings");
@@ -169,17 +190,23 @@ extern "C" void InterruptOptimization(int) {
 
 int ModesGiven(const TBattleOptions& ParaOptions) {
     return int{ParaOptions.mBench} + int{ParaOptions.mRoundRobin} +
-           int{ParaOptions.mOptimize.has_value()} + int{ParaOptions.mOptima.has_value()};
+           int{ParaOptions.mOptimize.has_value()} + int{ParaOptions.mOptima.has_value()} +
+           int{ParaOptions.mSoundFile.has_value()};
 }
 
 // The program after its command line, on the first (or only) process.
 int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
                TBattleCluster& ParaCluster) {
     if (ModesGiven(ParaOptions) > 1) {
-        std::cerr << "Give at most one of --bench, --round-robin, --optimize and --optima.\n";
+        std::cerr
+            << "Give at most one of --bench, --round-robin, --optimize, --optima and --sound.\n";
         return BattleExitRefused;
     }
     const bool tournament = ParaOptions.mBench || ParaOptions.mRoundRobin;
+    if (const auto fault = SoundOptionsFault(ParaOptions)) {
+        std::cerr << *fault << '\n';
+        return BattleExitRefused;
+    }
     if ((ParaOptions.mJson || ParaOptions.mCsv) && ModesGiven(ParaOptions) == 0) {
         std::cerr << "--json and --csv go with --bench, --round-robin, --optimize or --optima.\n";
         return BattleExitRefused;
@@ -194,6 +221,8 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
         std::cerr << "warriors: at least one warrior file is required.\n";
         return BattleExitRefused;
     }
+    if (ParaOptions.mSoundFile)
+        return RunSoundProgram(ParaOptions, std::cout, std::cerr);
     TBattleOptions options = ParaOptions;
     options.mProgress = isatty(STDERR_FILENO) != 0;
     // A tournament and an optimisation score as the hills do, 3 points a win and 1 a
@@ -220,6 +249,7 @@ int main(int argc, char** argv) {
     AddSettingOptions(app, options);
     AddBattleOptions(app, options);
     AddModeOptions(app, options);
+    AddSoundOptions(app, options);
     AddOutputOptions(app, options);
     app.set_version_flag("--version", std::string("quorvane-battle ") + QuorvaneVersion());
     app.add_option("warriors", options.mWarriorFiles,

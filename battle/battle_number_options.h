@@ -60,6 +60,14 @@ inline constexpr TNumberOption Top{"--top", "number of candidates printed", 1, I
 inline constexpr TNumberOption Budget{"--budget", "budget", 1, Int32Most};
 inline constexpr TNumberOption Optima{"--optima", "core size", 2, MaxOptimaCoreSize};
 
+// --sound: the ranges of the windows' speed edit and audio controls. A sound file
+// is at most an hour long (635 MB of WAV).
+inline constexpr TNumberOption SoundSpeed{"--speed", "speed in cycles per second", 1, 80000};
+inline constexpr TNumberOption SoundFrequency{"--frequency", "frequency", 1, 1000};
+inline constexpr TNumberOption MaxSounds{"--max-sounds", "most warriors heard at once", 1, 100};
+inline constexpr TNumberOption Panorama{"--panorama", "panorama", 0, 100};
+inline constexpr TNumberOption SoundSeconds{"--seconds", "length in seconds", 1, 3600};
+
 } // namespace number_options
 
 // "-r 0: the rounds must be 1..2147483647" when ParaValue lies outside the option's

@@ -62,5 +62,15 @@ struct TBattleOptions {
     // it then prints the best so far.
     const std::atomic<bool>* mInterrupt = nullptr;
 
+    // --sound FILE: the first round of one battle of all the warriors, heard as the
+    // windows play it, written to FILE as WAV. The rest as the windows' audio
+    // controls name them; unset, their defaults (battle_sound_program.h).
+    std::optional<std::string> mSoundFile;
+    std::optional<std::int32_t> mSoundSpeed;     // --speed: cycles per second
+    std::optional<std::int32_t> mSoundFrequency; // --frequency
+    std::optional<std::int32_t> mMaxSounds;      // --max-sounds
+    std::optional<std::int32_t> mPanorama;       // --panorama
+    std::optional<std::int32_t> mSoundSeconds;   // --seconds: the length at most
+
     std::vector<std::string> mWarriorFiles;
 };

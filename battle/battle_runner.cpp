@@ -41,23 +41,6 @@ std::vector<std::size_t> OutputOrder(const TBattleOptions& ParaOptions,
     return order;
 }
 
-bool LoadAllWarriors(const TBattleOptions& ParaOptions, const TAssemblerSettings& ParaSettings,
-                     std::vector<TLoadedWarrior>& ParaWarriors, std::ostream& ParaErr) {
-    bool allLoaded = true;
-    for (const std::string& file : ParaOptions.mWarriorFiles) {
-        TLoadedWarrior warrior;
-        std::string error;
-        const bool loaded = LoadBattleWarrior(file, ParaSettings, warrior, error);
-        PrintAssemblerMessages(warrior, ParaErr);
-        if (!loaded) {
-            ParaErr << error << '\n';
-            allLoaded = false;
-        }
-        ParaWarriors.push_back(std::move(warrior));
-    }
-    return allLoaded;
-}
-
 // The battles of a series, whole, in the order one simulator fights them.
 std::vector<TBattleWork> SeriesBattles(const TsimulatorSettings& ParaSettings,
                                        std::size_t ParaWarriorCount) {
@@ -105,6 +88,23 @@ bool FightInto(const TBattleSetup& ParaSetup, const std::vector<TLoadedWarrior>&
 }
 
 } // namespace
+
+bool LoadAllWarriors(const TBattleOptions& ParaOptions, const TAssemblerSettings& ParaSettings,
+                     std::vector<TLoadedWarrior>& ParaWarriors, std::ostream& ParaErr) {
+    bool allLoaded = true;
+    for (const std::string& file : ParaOptions.mWarriorFiles) {
+        TLoadedWarrior warrior;
+        std::string error;
+        const bool loaded = LoadBattleWarrior(file, ParaSettings, warrior, error);
+        PrintAssemblerMessages(warrior, ParaErr);
+        if (!loaded) {
+            ParaErr << error << '\n';
+            allLoaded = false;
+        }
+        ParaWarriors.push_back(std::move(warrior));
+    }
+    return allLoaded;
+}
 
 bool RunBattleSeries(const TBattleSetup& ParaSetup, const std::vector<TLoadedWarrior>& ParaWarriors,
                      TBattleExecutor& ParaExecutor, TBattleSeriesResult& ParaResult,
