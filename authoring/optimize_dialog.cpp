@@ -240,12 +240,7 @@ void TOptimizeDialog::Prepare(const TsimulatorSettings& ParaSettings, const QStr
         });
     if (stale) {
         mRanges.clear();
-        mOutcome = {};
-        mChosen.reset();
-        mPlot->Clear();
-        mTopTable->setRowCount(0);
-        mChosenLabel->clear();
-        mUseButton->setEnabled(false);
+        ClearOutcome();
     }
     mStartButton->setEnabled(!constants.empty());
     mStatusLabel->setText(constants.empty()
@@ -253,6 +248,15 @@ void TOptimizeDialog::Prepare(const TsimulatorSettings& ParaSettings, const QStr
                                                "nothing to vary.")
                               : QStringLiteral("Tick the constants to vary, set their ranges and "
                                                "press Start."));
+}
+
+void TOptimizeDialog::ClearOutcome() {
+    mOutcome = {};
+    mChosen.reset();
+    mPlot->Clear();
+    mTopTable->setRowCount(0);
+    mChosenLabel->clear();
+    mUseButton->setEnabled(false);
 }
 
 std::optional<std::vector<TVaryRange>> TOptimizeDialog::TickedRanges() {
@@ -296,12 +300,7 @@ bool TOptimizeDialog::Start() {
     if (mWorker.joinable())
         mWorker.join();
     mRanges = *ranges;
-    mOutcome = {};
-    mChosen.reset();
-    mPlot->Clear();
-    mTopTable->setRowCount(0);
-    mChosenLabel->clear();
-    mUseButton->setEnabled(false);
+    ClearOutcome();
     mStartButton->setEnabled(false);
     mCancelButton->setEnabled(true);
     mProgressBar->setValue(0);

@@ -90,6 +90,8 @@ private:
 
     QWidget* CreateSettingsPart();
     QWidget* CreateResultPart();
+    // Forgets the last run's results: plot, top table and chosen values.
+    void ClearOutcome();
     std::optional<std::vector<TVaryRange>> TickedRanges();
     void Run(std::string ParaName, std::string ParaSource, std::string ParaFolder,
              std::vector<TVaryRange> ParaRanges, TsimulatorSettings ParaSettings,
