@@ -2,8 +2,9 @@
 
 // Who fights a plan. The runner's modes build a plan and hand it to an executor
 // with a sink for the results; the executor decides where the works are fought
-// (threads of this process today) and hands the results back in plan order, so the
-// output is the same whichever executor ran it and however wide it was.
+// (threads of this process, or the processes of an MPI run) and hands the results
+// back in plan order, so the output is the same whichever executor ran it and
+// however wide it was.
 
 #include "battle/battle_loading.h"
 #include "battle/battle_plan.h"
@@ -15,6 +16,10 @@
 #include <functional>
 #include <memory>
 #include <span>
+
+// Works a job may run ahead of the oldest unfinished one: enough that a long battle
+// does not hold the others up, few enough that the results waiting for it stay small.
+inline constexpr std::size_t BattleWindowPerJob = 32;
 
 // Told each result in plan order, one at a time (never two at once, but from any
 // thread). Returns false to end the run: no work starts after it.
@@ -57,5 +62,7 @@ private:
     std::int32_t mJobs;
 };
 
-// The executor quorvane-battle fights with: --jobs threads of this process.
+// The executor of one process: --jobs threads of it. (quorvane-battle started by an
+// MPI launcher on more than one process fights with the cluster's instead; see
+// battle_cluster.h.)
 std::unique_ptr<TBattleExecutor> MakeBattleExecutor(std::int32_t ParaJobs);

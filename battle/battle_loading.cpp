@@ -1,6 +1,7 @@
 #include "battle/battle_loading.h"
 
 #include "assembler/redcode_assembler.h"
+#include "battle/battle_text.h"
 #include "core/unit_TByteStream_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
 
@@ -36,6 +37,14 @@ bool TextLengthsNotNegative(const std::vector<std::uint8_t>& ParaBytes) {
     return true;
 }
 
+// The listing as the program prints it: the name and author lines hold no line
+// break of the header's, whatever a binary file or a source put there.
+std::string PrintableListing(TRedcodeAssembly& ParaAssembly) {
+    ParaAssembly.mHeader.mName = PrintableText(ParaAssembly.Name());
+    ParaAssembly.mHeader.mAuthor = PrintableText(ParaAssembly.Author());
+    return WriteRedcodeListing(ParaAssembly);
+}
+
 // A binary warrior shown in the listing form of an assembled one.
 std::string ListBinaryWarrior(const TRedcodeWarrior& ParaWarrior) {
     TRedcodeAssembly assembly;
@@ -44,7 +53,7 @@ std::string ListBinaryWarrior(const TRedcodeWarrior& ParaWarrior) {
     assembly.mStart = ParaWarrior.InstructionStart();
     assembly.mHeader.mName = ParaWarrior.Name();
     assembly.mHeader.mAuthor = ParaWarrior.Author();
-    return WriteRedcodeListing(assembly);
+    return PrintableListing(assembly);
 }
 
 bool WithinMaximumLength(const std::string& ParaFile, const TLoadedWarrior& ParaWarrior,
@@ -57,25 +66,74 @@ bool WithinMaximumLength(const std::string& ParaFile, const TLoadedWarrior& Para
     return false;
 }
 
-bool IsWarriorFileName(const fs::path& ParaPath) {
+std::string LowerExtension(const fs::path& ParaPath) {
     std::string extension = ParaPath.extension().string();
     std::transform(
         extension.begin(), extension.end(), extension.begin(),
         [](unsigned char ParaChar) { return static_cast<char>(std::tolower(ParaChar)); });
+    return extension;
+}
+
+bool IsWarriorFileName(const fs::path& ParaPath) {
+    const std::string extension = LowerExtension(ParaPath);
     return extension == ".red" || extension == ".rc" || extension == ".bin";
 }
 
+// A file that does not read as a binary warrior file but was meant as one: named so,
+// or holding a zero byte, which no Redcode source has. Its damage is reported as
+// such, not as the Redcode errors its bytes would give.
+bool MeantAsBinary(const std::string& ParaFile, const std::vector<std::uint8_t>& ParaBytes) {
+    return LowerExtension(ParaFile) == ".bin" ||
+           std::find(ParaBytes.begin(), ParaBytes.end(), std::uint8_t{0}) != ParaBytes.end();
+}
+
+// Why a folder entry with a warrior's name is not read as a warrior, or nothing when
+// it is a file (or a link to one).
+std::optional<std::string> NotAWarriorFile(const fs::directory_entry& ParaEntry) {
+    std::error_code error;
+    const fs::file_status status = ParaEntry.status(error);
+    if (error && status.type() != fs::file_type::not_found)
+        return "cannot be read: " + error.message();
+    switch (status.type()) {
+    case fs::file_type::regular:
+        return std::nullopt;
+    case fs::file_type::not_found:
+        return std::string("a link to nothing");
+    case fs::file_type::directory:
+        return std::string("a folder");
+    case fs::file_type::fifo:
+        return std::string("a FIFO");
+    case fs::file_type::socket:
+        return std::string("a socket");
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return std::string("a device");
+    default:
+        return std::string("not a file");
+    }
+}
+
+// The warrior files directly inside ParaFolder, in name order. An entry named as a
+// warrior that is no file (a FIFO, a device, a folder, a link that loops or leads
+// nowhere) is reported and left out: reading it could block or never end.
 std::vector<std::string> FolderWarriors(const std::string& ParaFolder, std::ostream& ParaErr) {
     std::vector<std::string> files;
+    std::vector<std::string> refusals;
     std::error_code error;
     fs::directory_iterator entries(ParaFolder, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        std::error_code typeError;
-        if (entries->is_regular_file(typeError) && IsWarriorFileName(entries->path()))
+        if (!IsWarriorFileName(entries->path()))
+            continue;
+        if (const auto reason = NotAWarriorFile(*entries))
+            refusals.push_back(entries->path().string() + ": " + *reason + "; left out.");
+        else
             files.push_back(entries->path().string());
     }
     if (error)
         ParaErr << ParaFolder << ": cannot read the folder: " << error.message() << '\n';
+    std::sort(refusals.begin(), refusals.end());
+    for (const std::string& refusal : refusals)
+        ParaErr << refusal << '\n';
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -107,19 +165,32 @@ bool ReadWarriorFile(const std::string& ParaFile, std::vector<std::uint8_t>& Par
     return true;
 }
 
-bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarrior& ParaWarrior) {
-    if (!TextLengthsNotNegative(ParaBytes))
+bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarrior& ParaWarrior,
+                       std::string* ParaReason) {
+    const auto refuse = [ParaReason](const std::string& ParaText) {
+        if (ParaReason != nullptr)
+            *ParaReason = ParaText;
         return false;
+    };
+    if (!TextLengthsNotNegative(ParaBytes))
+        return refuse("the length of its name or author is negative");
     TMemoryStream stream(ParaBytes);
     TRedcodeWarrior warrior;
-    if (!warrior.LoadFromStream(stream) || stream.Position() != stream.Size())
-        return false;
+    if (!warrior.LoadFromStream(stream))
+        return refuse("it ends before the warrior it describes");
+    if (const std::uint64_t after = stream.Size() - stream.Position(); after > 0)
+        return refuse(after == 1 ? "a byte follows the warrior"
+                                 : std::to_string(after) + " bytes follow the warrior");
     if (warrior.Size() > 0 &&
         (warrior.InstructionStart() < 0 || warrior.InstructionStart() >= warrior.Size()))
-        return false;
-    if (!std::all_of(warrior.Instructions().begin(), warrior.Instructions().end(),
-                     CodesInsideTables))
-        return false;
+        return refuse("its start " + std::to_string(warrior.InstructionStart()) +
+                      " lies outside its " + std::to_string(warrior.Size()) + " instructions");
+    const auto& instructions = warrior.Instructions();
+    const auto outside =
+        std::find_if_not(instructions.begin(), instructions.end(), CodesInsideTables);
+    if (outside != instructions.end())
+        return refuse("instruction " + std::to_string(outside - instructions.begin()) +
+                      " holds codes outside the instruction tables");
     ParaWarrior = std::move(warrior);
     return true;
 }
@@ -128,14 +199,14 @@ bool AssembleBattleWarrior(const std::string& ParaFile, std::string_view ParaSou
                            const TAssemblerSettings& ParaSettings, TLoadedWarrior& ParaWarrior,
                            std::string& ParaError) {
     ParaWarrior.mFile = ParaFile;
-    const TRedcodeAssembly assembly = AssembleRedcode(ParaSource, ParaSettings);
+    TRedcodeAssembly assembly = AssembleRedcode(ParaSource, ParaSettings);
     ParaWarrior.mMessages = assembly.mMessages;
     if (!assembly.mSuccess) {
         ParaError = ParaFile + ": the warrior does not assemble";
         return false;
     }
     FillRedcodeWarrior(assembly, ParaWarrior.mWarrior);
-    ParaWarrior.mListing = WriteRedcodeListing(assembly);
+    ParaWarrior.mListing = PrintableListing(assembly);
     ParaWarrior.mPin = assembly.mPin;
     return WithinMaximumLength(ParaFile, ParaWarrior, ParaSettings, ParaError);
 }
@@ -146,10 +217,19 @@ bool LoadBattleWarrior(const std::string& ParaFile, const TAssemblerSettings& Pa
     std::vector<std::uint8_t> bytes;
     if (!ReadWarriorFile(ParaFile, bytes, ParaError))
         return false;
-    ParaWarrior.mBinary = ReadBinaryWarrior(bytes, ParaWarrior.mWarrior);
+    std::string damage;
+    ParaWarrior.mBinary = ReadBinaryWarrior(bytes, ParaWarrior.mWarrior, &damage);
     if (!ParaWarrior.mBinary) {
+        if (MeantAsBinary(ParaFile, bytes)) {
+            ParaError = ParaFile + ": a damaged binary warrior file: " + damage;
+            return false;
+        }
         const std::string source(bytes.begin(), bytes.end());
         return AssembleBattleWarrior(ParaFile, source, ParaSettings, ParaWarrior, ParaError);
+    }
+    if (ParaWarrior.mWarrior.Size() == 0) {
+        ParaError = ParaFile + ": the warrior has no instructions";
+        return false;
     }
     ParaWarrior.mListing = ListBinaryWarrior(ParaWarrior.mWarrior);
     return WithinMaximumLength(ParaFile, ParaWarrior, ParaSettings, ParaError);

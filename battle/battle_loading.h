@@ -29,8 +29,10 @@ struct TLoadedWarrior {
 
 // ParaBytes as a binary warrior file: true only when they hold exactly one
 // well-formed warrior (text lengths and count not negative, every code inside the
-// instruction tables) and nothing after it. A Redcode source never reads so.
-bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarrior& ParaWarrior);
+// instruction tables) and nothing after it. A Redcode source never reads so. When
+// false, ParaReason (if given) says what is wrong with the bytes as a binary file.
+bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarrior& ParaWarrior,
+                       std::string* ParaReason = nullptr);
 
 // Reads the whole of ParaFile; false, with the reason, when it cannot be read or is
 // far larger than any warrior.
@@ -45,9 +47,11 @@ bool AssembleBattleWarrior(const std::string& ParaFile, std::string_view ParaSou
                            std::string& ParaError);
 
 // Reads ParaFile and makes a warrior of it: a binary warrior file as it stands,
-// anything else assembled as Redcode. False when the file cannot be read or does not
-// assemble (ParaError says why; the assembler's messages are in ParaWarrior), or
-// when the warrior is longer than the settings allow.
+// anything else assembled as Redcode. False when the file cannot be read, is a
+// damaged binary warrior file (named *.bin, or holding zero bytes, which no source
+// has), or does not assemble (ParaError says why; the assembler's messages are in
+// ParaWarrior), or when the warrior has no instructions or more than the settings
+// allow.
 bool LoadBattleWarrior(const std::string& ParaFile, const TAssemblerSettings& ParaSettings,
                        TLoadedWarrior& ParaWarrior, std::string& ParaError);
 

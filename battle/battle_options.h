@@ -11,9 +11,11 @@
 #include <vector>
 
 // Exit status of the program: 0 when the series ran, 2 when anything was refused,
-// 130 when an optimisation was interrupted (it still prints the best so far).
+// 3 when a process of an MPI run was lost (or the run was ended from outside), 130
+// when an optimisation was interrupted (it still prints the best so far).
 inline constexpr int BattleExitSuccess = 0;
 inline constexpr int BattleExitRefused = 2;
+inline constexpr int BattleExitLost = 3;
 inline constexpr int BattleExitInterrupted = 130;
 
 struct TBattleOptions {
@@ -59,6 +61,16 @@ struct TBattleOptions {
     // Set from another thread (or a signal handler) to end an optimisation early;
     // it then prints the best so far.
     const std::atomic<bool>* mInterrupt = nullptr;
+
+    // --sound FILE: the first round of one battle of all the warriors, heard as the
+    // windows play it, written to FILE as WAV. The rest as the windows' audio
+    // controls name them; unset, their defaults (battle_sound_program.h).
+    std::optional<std::string> mSoundFile;
+    std::optional<std::int32_t> mSoundSpeed;     // --speed: cycles per second
+    std::optional<std::int32_t> mSoundFrequency; // --frequency
+    std::optional<std::int32_t> mMaxSounds;      // --max-sounds
+    std::optional<std::int32_t> mPanorama;       // --panorama
+    std::optional<std::int32_t> mSoundSeconds;   // --seconds: the length at most
 
     std::vector<std::string> mWarriorFiles;
 };

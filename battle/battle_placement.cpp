@@ -47,10 +47,10 @@ private:
     std::uint64_t mState = 0;
 };
 
-TBattlePlacer::TBattlePlacer(std::int32_t ParaCoreSize, std::int32_t ParaMaxWarriorSize)
+TBattlePlacer::TBattlePlacer(std::int32_t ParaCoreSize, std::int32_t ParaSpacing)
     : mGenerator(std::make_unique<TStreamGenerator>()) {
     mGenerator->SetCoreSize(ParaCoreSize);
-    mGenerator->SetMaxWarriorSize(ParaMaxWarriorSize);
+    mGenerator->SetMaxWarriorSize(ParaSpacing);
 }
 
 TBattlePlacer::~TBattlePlacer() = default;

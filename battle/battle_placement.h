@@ -9,7 +9,8 @@
 // optimisation meets an opponent at the same places.
 //
 // The draws follow the simulator's own placement rules (TRandomWarriorPositionGenerator):
-// every warrior gets MaxWarriorSize cells of its own, fixed starts are taken out first.
+// every warrior gets a block of cells of its own (the battle's spacing: the maximum
+// length, or the minimum distance when larger), fixed starts are taken out first.
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@
 
 class TBattlePlacer {
 public:
-    TBattlePlacer(std::int32_t ParaCoreSize, std::int32_t ParaMaxWarriorSize);
+    TBattlePlacer(std::int32_t ParaCoreSize, std::int32_t ParaSpacing);
     ~TBattlePlacer();
     TBattlePlacer(const TBattlePlacer&) = delete;
     TBattlePlacer& operator=(const TBattlePlacer&) = delete;

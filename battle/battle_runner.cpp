@@ -1,5 +1,7 @@
 #include "battle/battle_runner.h"
 
+#include "battle/battle_text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,23 +39,6 @@ std::vector<std::size_t> OutputOrder(const TBattleOptions& ParaOptions,
             return ParaResult.mWarriors[ParaA].mScore > ParaResult.mWarriors[ParaB].mScore;
         });
     return order;
-}
-
-bool LoadAllWarriors(const TBattleOptions& ParaOptions, const TAssemblerSettings& ParaSettings,
-                     std::vector<TLoadedWarrior>& ParaWarriors, std::ostream& ParaErr) {
-    bool allLoaded = true;
-    for (const std::string& file : ParaOptions.mWarriorFiles) {
-        TLoadedWarrior warrior;
-        std::string error;
-        const bool loaded = LoadBattleWarrior(file, ParaSettings, warrior, error);
-        PrintAssemblerMessages(warrior, ParaErr);
-        if (!loaded) {
-            ParaErr << error << '\n';
-            allLoaded = false;
-        }
-        ParaWarriors.push_back(std::move(warrior));
-    }
-    return allLoaded;
 }
 
 // The battles of a series, whole, in the order one simulator fights them.
@@ -103,6 +88,23 @@ bool FightInto(const TBattleSetup& ParaSetup, const std::vector<TLoadedWarrior>&
 }
 
 } // namespace
+
+bool LoadAllWarriors(const TBattleOptions& ParaOptions, const TAssemblerSettings& ParaSettings,
+                     std::vector<TLoadedWarrior>& ParaWarriors, std::ostream& ParaErr) {
+    bool allLoaded = true;
+    for (const std::string& file : ParaOptions.mWarriorFiles) {
+        TLoadedWarrior warrior;
+        std::string error;
+        const bool loaded = LoadBattleWarrior(file, ParaSettings, warrior, error);
+        PrintAssemblerMessages(warrior, ParaErr);
+        if (!loaded) {
+            ParaErr << error << '\n';
+            allLoaded = false;
+        }
+        ParaWarriors.push_back(std::move(warrior));
+    }
+    return allLoaded;
+}
 
 bool RunBattleSeries(const TBattleSetup& ParaSetup, const std::vector<TLoadedWarrior>& ParaWarriors,
                      TBattleExecutor& ParaExecutor, TBattleSeriesResult& ParaResult,
@@ -219,8 +221,8 @@ std::string FormatBattleResults(const TBattleOptions& ParaOptions,
         if (ParaOptions.mHillOutput)
             out << warrior.mWins << ' ' << warrior.mTies << '\n';
         else
-            out << warrior.mName << " by " << warrior.mAuthor << " scores " << warrior.mScore
-                << '\n';
+            out << PrintableText(warrior.mName) << " by " << PrintableText(warrior.mAuthor)
+                << " scores " << warrior.mScore << '\n';
     }
     if (!ParaOptions.mHillOutput && ParaResult.mWarriors.size() == 2) {
         const TBattleWarriorResult& first = ParaResult.mWarriors[0];

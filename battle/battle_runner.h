@@ -71,6 +71,11 @@ bool RunPairBattles(const TBattleSetup& ParaSetup, const std::vector<TLoadedWarr
                     const TPairResultSink& ParaSink, std::string& ParaError,
                     const std::atomic<bool>* ParaCancel = nullptr);
 
+// Loads every warrior file of ParaOptions, in order, printing the assembler's
+// messages and every refusal on ParaErr. False when any did not load.
+bool LoadAllWarriors(const TBattleOptions& ParaOptions, const TAssemblerSettings& ParaSettings,
+                     std::vector<TLoadedWarrior>& ParaWarriors, std::ostream& ParaErr);
+
 // The results as the program prints them: "NAME by AUTHOR scores POINTS" per warrior
 // and, for two warriors, "Results: WINS1 WINS2 TIES"; with -k one "WINS TIES" line
 // per warrior; with --stats the series figures after them.

@@ -1,8 +1,10 @@
 #include "battle/battle_setup.h"
 
+#include "battle/battle_number_options.h"
 #include "simulation/unit_TProgramRandomGenerator_version_001.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -23,8 +25,68 @@ void ApplyOptionalSetting(const std::optional<std::int32_t>& ParaValue,
 
 } // namespace
 
+bool CheckNumberOptions(const TBattleOptions& ParaOptions, std::string& ParaError) {
+    namespace rows = number_options;
+    const std::pair<const TNumberOption&, std::optional<std::int64_t>> given[] = {
+        {rows::Rounds, ParaOptions.mRounds},
+        {rows::CoreSize, ParaOptions.mCoreSize},
+        {rows::Cycles, ParaOptions.mCycles},
+        {rows::Processes, ParaOptions.mProcesses},
+        {rows::MaxLength, ParaOptions.mMaxLength},
+        {rows::MinDistance, ParaOptions.mMinDistance},
+        {rows::PSpaceSize, ParaOptions.mPSpaceSize},
+        {rows::FixedPosition, ParaOptions.mFixedPosition},
+        {rows::Jobs, ParaOptions.mJobs},
+    };
+    for (const auto& [row, value] : given) {
+        if (!value)
+            continue;
+        if (const auto refusal = OutsideRange(row, *value)) {
+            ParaError = *refusal + '.';
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t BattleSpacing(const TsimulatorSettings& ParaSettings) {
+    return std::max(ParaSettings.MaxWarriorSize(), ParaSettings.MinDistance());
+}
+
+bool CheckWarriorSpacing(const TsimulatorSettings& ParaSettings, std::int32_t ParaWarriors,
+                         std::string& ParaError) {
+    const std::int32_t coreSize = ParaSettings.CoreSize();
+    if (TsimulatorSettings::WarriorCapacity(coreSize, BattleSpacing(ParaSettings)) >= ParaWarriors)
+        return true;
+    const std::string battle = " for battles of " + std::to_string(ParaWarriors) +
+                               " warriors in a core of " + std::to_string(coreSize) + " cells.";
+    // Every warrior keeps `spacing` cells to itself and no two blocks touch: the
+    // blocks of ParaWarriors warriors fit when 2 * spacing - 1 <= core / warriors.
+    const std::int32_t most = (coreSize / ParaWarriors + 1) / 2;
+    if (most < 1) {
+        ParaError = "A core of " + std::to_string(coreSize) + " cells holds no battle of " +
+                    std::to_string(ParaWarriors) + " warriors.";
+    } else if (ParaSettings.MinDistance() > ParaSettings.MaxWarriorSize()) {
+        ParaError =
+            *OutsideRange(number_options::MinDistance, ParaSettings.MinDistance(), 0, most) +
+            battle;
+    } else if (ParaWarriors > 2) {
+        ParaError = std::to_string(ParaWarriors) + " warriors do not fit one battle: at most " +
+                    std::to_string(ParaSettings.MaxWarriorCount()) + " warriors of " +
+                    std::to_string(ParaSettings.MaxWarriorSize()) + " cells fit a core of " +
+                    std::to_string(coreSize) + " cells.";
+    } else {
+        ParaError =
+            *OutsideRange(number_options::MaxLength, ParaSettings.MaxWarriorSize(), 1, most) +
+            battle;
+    }
+    return false;
+}
+
 bool BuildBattleSettings(const TBattleOptions& ParaOptions, std::int32_t ParaWarriorCount,
                          TsimulatorSettings& ParaSettings, std::string& ParaError) {
+    if (!CheckNumberOptions(ParaOptions, ParaError))
+        return false;
     // The core size first: it resets the P-space size, which may be given after it.
     ApplyOptionalSetting(ParaOptions.mCoreSize, &TsimulatorSettings::SetCoreSize, ParaSettings);
     ApplyOptionalSetting(ParaOptions.mPSpaceSize, &TsimulatorSettings::SetPSpaceSize, ParaSettings);
@@ -39,24 +101,16 @@ bool BuildBattleSettings(const TBattleOptions& ParaOptions, std::int32_t ParaWar
     ParaSettings.SetBattleType(ParaOptions.mDuel ? sbt_duel : sbt_multi);
     ParaSettings.SetScoringType(ParaOptions.mScoring);
 
-    std::string faults;
-    if (!ParaSettings.IsValid(&faults)) {
-        ParaError = "The settings cannot run a battle:\n" + faults;
-        return false;
-    }
-    if (ParaSettings.MinDistance() < 0) {
-        ParaError = "The minimum distance cannot be negative.";
-        return false;
-    }
     if (ParaOptions.mDuel && ParaWarriorCount < 2) {
         ParaError = "A duel series needs at least two warriors.";
         return false;
     }
-    if (!ParaOptions.mDuel && ParaWarriorCount > ParaSettings.MaxWarriorCount()) {
-        ParaError = std::to_string(ParaWarriorCount) + " warriors do not fit one battle: at most " +
-                    std::to_string(ParaSettings.MaxWarriorCount()) + " warriors of " +
-                    std::to_string(ParaSettings.MaxWarriorSize()) + " cells fit a core of " +
-                    std::to_string(ParaSettings.CoreSize()) + " cells.";
+    const std::int32_t perBattle = ParaOptions.mDuel ? 2 : std::max(ParaWarriorCount, 1);
+    if (!CheckWarriorSpacing(ParaSettings, perBattle, ParaError))
+        return false;
+    std::string faults;
+    if (!ParaSettings.IsValid(&faults)) {
+        ParaError = "The settings cannot run a battle:\n" + faults;
         return false;
     }
     return true;
@@ -136,8 +190,17 @@ bool CheckFirstRoundStarts(const TBattleSetup& ParaSetup,
                                                            *ParaSetup.mFixedPosition, ParaError);
 }
 
-std::int32_t BattleJobs(const TBattleOptions& ParaOptions) {
-    if (ParaOptions.mJobs)
-        return std::max(*ParaOptions.mJobs, 1);
+std::int32_t ProcessorsAvailable() {
+    // The processors this process may run on: under a batch system or an MPI
+    // launcher that binds it, fewer than the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
     return static_cast<std::int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+std::int32_t BattleJobs(const TBattleOptions& ParaOptions) {
+    const std::int32_t jobs = ParaOptions.mJobs ? *ParaOptions.mJobs : ProcessorsAvailable();
+    return std::clamp(jobs, 1, MaxBattleJobs);
 }

@@ -25,8 +25,23 @@ struct TBattleSetup {
     std::vector<std::int32_t> mFirstRoundStarts;
 };
 
-// The simulator settings the options ask for. False, with every fault in ParaError,
-// when they fail the settings check or cannot hold ParaWarriorCount warriors.
+// Every number of ParaOptions within its range (battle_number_options.h). False,
+// with the refusal naming the option and its range, when one is not.
+bool CheckNumberOptions(const TBattleOptions& ParaOptions, std::string& ParaError);
+
+// The cells each warrior of a battle keeps to itself when it is placed: its maximum
+// length, or the minimum distance when that is larger. So any two warriors start at
+// least the minimum distance apart.
+std::int32_t BattleSpacing(const TsimulatorSettings& ParaSettings);
+
+// Whether battles of ParaWarriors warriors fit the core with that spacing. False,
+// with the option to change and its range, when they do not.
+bool CheckWarriorSpacing(const TsimulatorSettings& ParaSettings, std::int32_t ParaWarriors,
+                         std::string& ParaError);
+
+// The simulator settings the options ask for. False, with the fault in ParaError,
+// when a number is out of its range, the battles do not fit the core, or the
+// settings fail the simulator's check.
 bool BuildBattleSettings(const TBattleOptions& ParaOptions, std::int32_t ParaWarriorCount,
                          TsimulatorSettings& ParaSettings, std::string& ParaError);
 
@@ -58,5 +73,9 @@ bool CheckFixedPosition(const TsimulatorSettings& ParaSettings,
 bool CheckFirstRoundStarts(const TBattleSetup& ParaSetup,
                            const std::vector<TLoadedWarrior>& ParaWarriors, std::string& ParaError);
 
-// The number of simulators --jobs asks for: its value, or one per processor.
+// The processors this process may run on (its affinity), at least 1.
+std::int32_t ProcessorsAvailable();
+
+// The number of simulators --jobs asks for: its value, or one per processor this
+// process may run on; always within 1..MaxBattleJobs.
 std::int32_t BattleJobs(const TBattleOptions& ParaOptions);

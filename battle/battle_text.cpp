@@ -5,8 +5,10 @@
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at ParaAt, or 0 when there is none.
-std::size_t Utf8SequenceLength(const std::string& ParaText, std::size_t ParaAt) {
+// The length of the well-formed UTF-8 sequence at ParaAt, or 0 when there is none;
+// its code point in ParaCode.
+std::size_t Utf8SequenceLength(const std::string& ParaText, std::size_t ParaAt,
+                               std::uint32_t& ParaCode) {
     const auto byte = [&](std::size_t ParaIndex) {
         return static_cast<unsigned char>(ParaText[ParaIndex]);
     };
@@ -31,7 +33,15 @@ std::size_t Utf8SequenceLength(const std::string& ParaText, std::size_t ParaAt) 
         code = (code << 6) | (byte(ParaAt + i) & 0x3Fu);
     }
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    ParaCode = code;
     return code < least || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// Whether a reader of text could take the code point for a line break or another
+// control: the C0 and C1 controls, DEL and the Unicode line and paragraph separators.
+bool IsControl(std::uint32_t ParaCode) {
+    return ParaCode < 0x20 || (ParaCode >= 0x7F && ParaCode <= 0x9F) || ParaCode == 0x2028 ||
+           ParaCode == 0x2029;
 }
 
 void JsonEscapeByte(unsigned char ParaByte, std::string& ParaOut) {
@@ -74,7 +84,8 @@ std::string FormatNumber(double ParaValue, int ParaDecimals) {
 std::string JsonQuoted(const std::string& ParaText) {
     std::string out = "\"";
     for (std::size_t at = 0; at < ParaText.size();) {
-        const std::size_t sequence = Utf8SequenceLength(ParaText, at);
+        std::uint32_t code = 0;
+        const std::size_t sequence = Utf8SequenceLength(ParaText, at, code);
         if (sequence > 0) {
             out.append(ParaText, at, sequence);
             at += sequence;
@@ -96,4 +107,37 @@ std::string CsvField(const std::string& ParaText) {
         quoted += c;
     }
     return quoted + '"';
+}
+
+std::string PrintableText(const std::string& ParaText) {
+    std::string out;
+    char escaped[12];
+    for (std::size_t at = 0; at < ParaText.size();) {
+        std::uint32_t code = 0;
+        const std::size_t sequence = Utf8SequenceLength(ParaText, at, code);
+        if (sequence > 0) {
+            if (IsControl(code)) {
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
+                out += escaped;
+            } else {
+                out.append(ParaText, at, sequence);
+            }
+            at += sequence;
+            continue;
+        }
+        // A byte of no UTF-8 sequence: an ASCII character, or a byte that a reader
+        // of Latin-1 takes for one character.
+        const auto byte = static_cast<unsigned char>(ParaText[at++]);
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (IsControl(byte) && byte != '\t') {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(byte));
+            out += escaped;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
 }

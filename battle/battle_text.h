@@ -1,8 +1,8 @@
 #pragma once
 
 // The pieces of quorvane-battle's printed forms: numbers with a fixed number of
-// decimals, JSON strings and CSV fields that stay valid whatever a warrior's header
-// holds.
+// decimals, names in text lines, JSON strings and CSV fields that stay valid
+// whatever a warrior's header holds.
 
 #include <string>
 
@@ -15,3 +15,8 @@ std::string JsonQuoted(const std::string& ParaText);
 
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 std::string CsvField(const std::string& ParaText);
+
+// ParaText for a line of the text output: its control characters but the tab (line
+// breaks included, and the Unicode line separators) written as \n, \r, \xNN or
+// \uNNNN, so that a warrior's name or author can never break a line or forge one.
+std::string PrintableText(const std::string& ParaText);

@@ -37,9 +37,9 @@ void AddBattle(TTournamentWarrior& ParaWarrior, std::int32_t ParaWins, std::int3
 void FormatBenchText(const TTournamentResult& ParaResult, std::ostream& ParaOut) {
     for (const TTournamentBattle& battle : ParaResult.mBattles) {
         const TTournamentWarrior& opponent = ParaResult.mWarriors[battle.mSecond];
-        ParaOut << opponent.mName << " by " << opponent.mAuthor << ": wins " << battle.mFirstWins
-                << ", losses " << battle.mSecondWins << ", ties " << battle.mTies << ", score "
-                << FormatNumber(battle.mFirstScore, 2) << '\n';
+        ParaOut << PrintableText(opponent.mName) << " by " << PrintableText(opponent.mAuthor)
+                << ": wins " << battle.mFirstWins << ", losses " << battle.mSecondWins << ", ties "
+                << battle.mTies << ", score " << FormatNumber(battle.mFirstScore, 2) << '\n';
     }
     ParaOut << "Average score: " << FormatNumber(ParaResult.mWarriors[0].AverageScore(), 2) << '\n';
 }
@@ -47,7 +47,8 @@ void FormatBenchText(const TTournamentResult& ParaResult, std::ostream& ParaOut)
 void FormatRoundRobinText(const TTournamentResult& ParaResult, std::ostream& ParaOut) {
     for (const std::size_t index : RankOrder(ParaResult.mWarriors)) {
         const TTournamentWarrior& warrior = ParaResult.mWarriors[index];
-        ParaOut << warrior.mRank << ". " << warrior.mName << " by " << warrior.mAuthor << ": score "
+        ParaOut << warrior.mRank << ". " << PrintableText(warrior.mName) << " by "
+                << PrintableText(warrior.mAuthor) << ": score "
                 << FormatNumber(warrior.AverageScore(), 2) << ", wins "
                 << FormatNumber(Percent(warrior.mWins, warrior.mRounds), 1) << "%, losses "
                 << FormatNumber(Percent(warrior.mLosses, warrior.mRounds), 1) << "%, ties "

@@ -17,7 +17,7 @@ void DisableThrottles(TSimulator& ParaSimulator) {
 
 TBattleWorkSimulator::TBattleWorkSimulator(const TBattleSetup& ParaSetup)
     : mSetup(ParaSetup), mSettings(ParaSetup.mSettings),
-      mPlacer(ParaSetup.mSettings.CoreSize(), ParaSetup.mSettings.MaxWarriorSize()),
+      mPlacer(ParaSetup.mSettings.CoreSize(), BattleSpacing(ParaSetup.mSettings)),
       mSimulator(mSettings) {
     // Each work is one battle of its warriors, whatever the run's battle type.
     mSettings.SetBattleType(sbt_multi);

@@ -1,3 +1,7 @@
+# quorvane-battle as an MPI program as well (Open MPI from Debian's packages, which
+# scripts/setup.sh installs when this is asked for).
+option(QUORVANE_MPI "Build quorvane-battle as an MPI program for clusters" OFF)
+
 # Compiler warnings and sanitizers shared by every target of the project.
 add_library(quorvane_warnings INTERFACE)
 target_compile_options(quorvane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow

@@ -5,6 +5,8 @@
 #   scripts/setup.sh [BUILD_DIR] [extra cmake arguments...]
 #
 # QUORVANE_BUILD_TARGET, when set, builds that target only (default: everything).
+# With -DQUORVANE_MPI=ON among the cmake arguments (or already set so in BUILD_DIR),
+# quorvane-battle is built as an MPI program too, and Open MPI is installed for it.
 #
 # Runs as root or, for a user, through sudo. Quick when everything is there.
 set -euo pipefail
@@ -22,6 +24,28 @@ packages=(
     fonts-dejavu-core
     librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian
 )
+
+# Only for the MPI build of quorvane-battle.
+mpi_packages=(openmpi-bin libopenmpi-dev)
+
+# Whether the cmake arguments (the last -DQUORVANE_MPI wins) or, without one, the
+# build folder's cache ask for the MPI build.
+wants_mpi() {
+    local build_dir=$1 value="" arg
+    shift
+    for arg in "$@"; do
+        case "$arg" in
+        -DQUORVANE_MPI=* | -DQUORVANE_MPI:BOOL=*) value=${arg#*=} ;;
+        esac
+    done
+    if [ -z "$value" ] && [ -f "$build_dir/CMakeCache.txt" ]; then
+        value=$(sed -n 's/^QUORVANE_MPI:BOOL=//p' "$build_dir/CMakeCache.txt")
+    fi
+    case "${value^^}" in
+    ON | 1 | TRUE | YES | Y) return 0 ;;
+    *) return 1 ;;
+    esac
+}
 
 missing_packages() {
     local pkg
@@ -55,6 +79,9 @@ install_missing_packages() {
 build_dir=${1:-"$top/build"}
 [ $# -gt 0 ] && shift
 
+if wants_mpi "$build_dir" "$@"; then
+    packages+=("${mpi_packages[@]}")
+fi
 install_missing_packages
 cmake -S "$top" -B "$build_dir" -G Ninja "$@" >/dev/null
 cmake --build "$build_dir" ${QUORVANE_BUILD_TARGET:+--target "$QUORVANE_BUILD_TARGET"}

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -96,7 +97,26 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
     } cases[] = {
         {{imp, bad}, "bad.red:2: error:"},
         {{"-8", imp, imp}, "imp.red:3: error: ICWS '88 Redcode has no modifiers"},
-        {{"-s", "0", imp, imp}, "cannot run a battle"},
+        {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..16384."},
+        {{"-r", "0", imp, imp}, "-r 0: the rounds must be 1..1000000."},
+        {{"-r", "99999999999", imp, imp}, "-r 99999999999: the rounds must be 1..1000000."},
+        // Beyond what the engine can run, though a 32-bit number holds them.
+        {{"-r", "2147483647", imp, imp}, "-r 2147483647: the rounds must be 1..1000000."},
+        {{"-p", "2147483647", imp, imp}, "-p 2147483647: the processes must be 1..1000000."},
+        {{"-S", "2147483647", imp, imp}, "-S 2147483647: the P-space size must be 1..16384."},
+        {{"-l", "2147483647", imp, imp}, "-l 2147483647: the maximum length must be 1..16384."},
+        {{"-F", "99999999999999999999", imp, imp},
+         "-F 99999999999999999999: the position must be "
+         "-9223372036854775808..9223372036854775807."},
+        {{"--seed", "99999999999999999999999", imp, imp},
+         "--seed 99999999999999999999999: the seed must be a whole number "
+         "0..18446744073709551615."},
+        {{"-d", "9000", imp, imp},
+         "-d 9000: the minimum distance must be 0..2000 for battles of 2 warriors in a core "
+         "of 8000 cells."},
+        {{"--jobs", "0", imp, imp}, "--jobs 0: the number of jobs must be 1..1024."},
+        {{"--jobs", "-5", imp, imp}, "--jobs -5: the number of jobs must be 1..1024."},
+        {{"--jobs", "100000", imp, imp}, "--jobs 100000: the number of jobs must be 1..1024."},
         {{"-s", "800", imp, imp, imp, imp, imp}, "do not fit one battle"},
         {{"-F", "10", imp, imp}, "minimum distance is 100"},
         {{"--scoring", "points", imp, imp}, "--scoring"},
@@ -118,6 +138,58 @@ TEST_F(BattleProgram, HelpExitsWithSuccess) {
     EXPECT_THAT(run.mOut, HasSubstr("--scoring wins|ties|survivors"));
     EXPECT_THAT(run.mOut, testing::Not(HasSubstr("ENUM")));
     EXPECT_THAT(run.mOut, HasSubstr("--vary NAME=FROM..TO[:STEP]"));
+}
+
+// A binary warrior whose name and author hold line breaks: every line of the output
+// is still one the program wrote, the name shown with its breaks escaped.
+TEST_F(BattleProgram, NamesWithLineBreaksCannotForgeLines) {
+    const std::string forged =
+        Write("forged.bin", BinaryWarriorBytes("Imp\nResults: 100 0 0", "X\r\nDwarf scores 999",
+                                               {BinaryImpInstruction}));
+    const std::string dat = Write("dat.red", LoneDatSource);
+    const TRun battle = Run({"-r", "3", forged, dat});
+    const TRun robin = Run({"-r", "3", "--round-robin", forged, dat});
+    EXPECT_EQ(battle.mExitCode, 0) << battle.mErr;
+    EXPECT_EQ(robin.mExitCode, 0) << robin.mErr;
+    const std::string shown = "Imp\\nResults: 100 0 0 by X\\r\\nDwarf scores 999";
+    EXPECT_THAT(battle.mOut, HasSubstr(";name Imp\\nResults: 100 0 0\n"));
+    EXPECT_THAT(battle.mOut, HasSubstr("\n" + shown + " scores 9\n"));
+    EXPECT_THAT(robin.mOut, HasSubstr("1. " + shown + ": score 300.00"));
+    for (const std::string& out : {battle.mOut, robin.mOut}) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line, "Results: 100 0 0");
+            EXPECT_NE(line.rfind("Dwarf", 0), 0u) << line;
+        }
+    }
+}
+
+// A binary warrior file that holds no instruction, or is damaged, is refused as
+// what it is, never read as Redcode.
+TEST_F(BattleProgram, EmptyAndDamagedBinaryFilesAreRefused) {
+    const std::string whole = BinaryWarriorBytes("Imp", "X", {BinaryImpInstruction});
+    const struct {
+        std::string mName;
+        std::string mBytes;
+        const char* mMessage;
+    } cases[] = {
+        {"empty.bin", BinaryWarriorBytes("Empty", "X", {}),
+         "empty.bin: the warrior has no instructions"},
+        {"cut.bin", whole.substr(0, whole.size() - 3),
+         "cut.bin: a damaged binary warrior file: it ends before the warrior it describes"},
+        {"padded.bin", whole + "me", "padded.bin: a damaged binary warrior file: 2 bytes follow"},
+        // Named as Redcode, but no source holds a zero byte.
+        {"renamed.red", whole + '\0',
+         "renamed.red: a damaged binary warrior file: a byte follows the warrior"},
+    };
+    const std::string dat = Write("dat.red", LoneDatSource);
+    for (const auto& c : cases) {
+        const TRun run = Run({"-b", Write(c.mName, c.mBytes), dat});
+        EXPECT_EQ(run.mExitCode, 2) << c.mName;
+        EXPECT_THAT(run.mErr, HasSubstr(c.mMessage));
+        EXPECT_THAT(run.mErr, testing::Not(HasSubstr("error:"))) << c.mName;
+        EXPECT_EQ(run.mOut, "") << c.mName;
+    }
 }
 
 // Three of the shipped warriors in a folder of the test's own: a tiny set with a
@@ -240,6 +312,27 @@ TEST_F(TournamentProgram, BrokenSourceIsReportedAndLeftOut) {
     EXPECT_THAT(run.mOut, HasSubstr("3. "));
 }
 
+// Entries of a set folder named as warriors that are no files are reported one by
+// one and left out; the others fight. A FIFO is never opened: it would wait for a
+// writer for ever.
+TEST_F(TournamentProgram, EntriesThatAreNoFilesAreReportedAndLeftOut) {
+    const fs::path set(mSet);
+    ASSERT_EQ(mkfifo((set / "fifo.red").c_str(), 0600), 0);
+    fs::create_symlink("loop.red", set / "loop.red");
+    fs::create_symlink("/dev/null", set / "device.rc");
+    fs::create_symlink("nowhere.red", set / "gone.red");
+    fs::create_directories(set / "folder.bin");
+    const TRun run = RunTournament({"--round-robin", mSet});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mErr, InSet("SET/device.rc: a device; left out.\n"
+                              "SET/fifo.red: a FIFO; left out.\n"
+                              "SET/folder.bin: a folder; left out.\n"
+                              "SET/gone.red: a link to nothing; left out.\n"
+                              "SET/loop.red: cannot be read: Too many levels of symbolic links; "
+                              "left out.\n"));
+    EXPECT_THAT(run.mOut, HasSubstr("3. "));
+}
+
 // Nothing to fight is refused with status 2 and a reason; so are contradictory modes.
 TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
     const std::string empty = (mFolder / "empty").string();
@@ -259,7 +352,7 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         {{"--bench", "--round-robin", mSet}, "Give at most one of --bench, --round-robin"},
         {{"--json", "--csv", "--round-robin", mSet}, "at most one of --json and --csv"},
         {{"--json", imp, imp}, "--json and --csv go with --bench, --round-robin"},
-        {{"-s", "0", "--round-robin", mSet}, "cannot run a battle"},
+        {{"-s", "0", "--round-robin", mSet}, "-s 0: the core size must be 1..16384."},
     };
     for (const auto& c : cases) {
         const TRun run = RunTournament(c.mArguments);
@@ -291,7 +384,7 @@ TEST_F(BattleProgram, OptimaScoresTheSteps) {
         std::vector<std::string> mArguments;
         const char* mMessage;
     } refusals[] = {
-        {{"--optima", "1"}, "core size of 2.."},
+        {{"--optima", "1"}, "--optima 1: the core size must be 2..1000000."},
         {{"--optima", "10", "--vary", "step=0..5"}, "within 1..9"},
         {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
         {{"--optima", "10", "--bench", "x"}, "at most one of"},

@@ -219,13 +219,31 @@ struct TRefusalCase {
 };
 
 const TRefusalCase RefusalCases[] = {
-    {"core of 0 cells", [](TBattleOptions& o) { o.mCoreSize = 0; }, 2, "cannot run a battle"},
-    {"core too large", [](TBattleOptions& o) { o.mCoreSize = 20000; }, 2, "cannot run a battle"},
-    {"length 0", [](TBattleOptions& o) { o.mMaxLength = 0; }, 2, "cannot run a battle"},
-    {"no processes", [](TBattleOptions& o) { o.mProcesses = 0; }, 2, "cannot run a battle"},
-    {"negative rounds", [](TBattleOptions& o) { o.mRounds = -1; }, 2, "cannot run a battle"},
-    {"P-space of 0", [](TBattleOptions& o) { o.mPSpaceSize = 0; }, 2, "cannot run a battle"},
-    {"negative distance", [](TBattleOptions& o) { o.mMinDistance = -5; }, 2, "minimum distance"},
+    {"core of 0 cells", [](TBattleOptions& o) { o.mCoreSize = 0; }, 2,
+     "-s 0: the core size must be 1..16384."},
+    {"core too large", [](TBattleOptions& o) { o.mCoreSize = 20000; }, 2,
+     "-s 20000: the core size must be 1..16384."},
+    {"length 0", [](TBattleOptions& o) { o.mMaxLength = 0; }, 2,
+     "-l 0: the maximum length must be 1..16384."},
+    {"no processes", [](TBattleOptions& o) { o.mProcesses = 0; }, 2,
+     "-p 0: the processes must be 1..1000000."},
+    {"negative rounds", [](TBattleOptions& o) { o.mRounds = -1; }, 2,
+     "-r -1: the rounds must be 1..1000000."},
+    {"P-space of 0", [](TBattleOptions& o) { o.mPSpaceSize = 0; }, 2,
+     "-S 0: the P-space size must be 1..16384."},
+    {"tiny core, no P-space",
+     [](TBattleOptions& o) { o.mCoreSize = 10, o.mMaxLength = 2, o.mMinDistance = 2; }, 2,
+     "cannot run a battle:\nPSpaceSize 0 is below 1."},
+    {"negative distance", [](TBattleOptions& o) { o.mMinDistance = -5; }, 2,
+     "-d -5: the minimum distance must be 0..16384."},
+    {"distance beyond the core", [](TBattleOptions& o) { o.mMinDistance = 9000; }, 2,
+     "-d 9000: the minimum distance must be 0..2000 for battles of 2 warriors in a core of 8000 "
+     "cells."},
+    {"length beyond the core", [](TBattleOptions& o) { o.mMaxLength = 2001; }, 2,
+     "-l 2001: the maximum length must be 1..2000 for battles of 2 warriors in a core of 8000 "
+     "cells."},
+    {"no jobs", [](TBattleOptions& o) { o.mJobs = 0; }, 2,
+     "--jobs 0: the number of jobs must be 1..1024."},
     {"too many warriors", [](TBattleOptions& o) { o.mCoreSize = 800; }, 5,
      "5 warriors do not fit one battle: at most 4"},
     {"duel of one", [](TBattleOptions& o) { o.mDuel = true; }, 1, "at least two warriors"},
@@ -254,6 +272,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, BattleRefusal, testing::ValuesIn(RefusalCases),
                          [](const testing::TestParamInfo<TRefusalCase>& ParaInfo) {
                              return "Case" + std::to_string(ParaInfo.index);
                          });
+
+// Bombs the 150 cells after its own code, then waits: it beats the sitting target
+// only when the target starts within its reach. Starts at least 200 cells apart
+// never are.
+TEST_F(BattleRunner, MinimumDistanceKeepsTheWarriorsApart) {
+    const std::string reach = Write("reach.red", ";name Reach\n;author Test\n"
+                                                 "ptr    dat    #0, #4\n"
+                                                 "start  mov.i  bomb, >ptr\n"
+                                                 "       djn.b  start, #150\n"
+                                                 "       jmp    $0\n"
+                                                 "bomb   dat    #0, #0\n"
+                                                 "       end    start\n");
+    const std::string sitter = Write("sitter.red", ";name Sitter\n;author Test\njmp $0\n");
+    mOptions.mWarriorFiles = {reach, sitter};
+    mOptions.mCoreSize = 800;
+    mOptions.mMaxLength = 10;
+    mOptions.mRounds = 40;
+    mOptions.mHillOutput = true;
+    const auto reachWins = [this](std::int32_t ParaDistance) {
+        mOptions.mMinDistance = ParaDistance;
+        const TProgramRun run = Run();
+        EXPECT_EQ(run.mStatus, BattleExitSuccess) << run.mErr;
+        return std::stoi(run.mOut);
+    };
+    EXPECT_GT(reachWins(10), 0) << "the sitter starts within reach in some rounds";
+    EXPECT_EQ(reachWins(200), 0);
+}
 
 TEST_F(BattleRunner, FixedPositionAtTheMinimumDistanceIsAccepted) {
     for (const std::int64_t position : {100, 7900, 12000}) {
@@ -446,19 +491,27 @@ TEST(ReadBinaryWarrior, TellsBinaryFilesFromSources) {
     const struct {
         const char* mWhat;
         std::vector<std::uint8_t> mBytes;
-        bool mBinary;
+        const char* mDamage; // empty for a binary warrior file
     } cases[] = {
-        {"a saved warrior", good, true},
-        {"a byte too many", edited([](auto& b) { b.push_back(0); }), false},
-        {"a byte short", edited([](auto& b) { b.pop_back(); }), false},
-        {"an opcode beyond the table", edited([&](auto& b) { b[b.size() - 12] = 18; }), false},
-        {"a negative name length", edited([](auto& b) { b[1] = 0xFF; }), false},
-        {"a Redcode source", std::vector<std::uint8_t>(ImpSource, ImpSource + 40), false},
-        {"an empty file", {}, false},
+        {"a saved warrior", good, ""},
+        {"a byte too many", edited([](auto& b) { b.push_back(0); }), "a byte follows the warrior"},
+        {"a byte short", edited([](auto& b) { b.pop_back(); }),
+         "it ends before the warrior it describes"},
+        {"an opcode beyond the table", edited([&](auto& b) { b[b.size() - 12] = 18; }),
+         "instruction 0 holds codes outside the instruction tables"},
+        {"a negative name length", edited([](auto& b) { b[1] = 0xFF; }),
+         "the length of its name or author is negative"},
+        {"a start beyond the code", edited([&](auto& b) { b[b.size() - 20] = 1; }),
+         "its start 1 lies outside its 1 instructions"},
+        {"a Redcode source", std::vector<std::uint8_t>(ImpSource, ImpSource + 40),
+         "it ends before the warrior it describes"},
+        {"an empty file", {}, "the length of its name or author is negative"},
     };
     for (const auto& c : cases) {
         TRedcodeWarrior warrior;
-        EXPECT_EQ(ReadBinaryWarrior(c.mBytes, warrior), c.mBinary) << c.mWhat;
+        std::string damage;
+        EXPECT_EQ(ReadBinaryWarrior(c.mBytes, warrior, &damage), *c.mDamage == '\0') << c.mWhat;
+        EXPECT_EQ(damage, c.mDamage) << c.mWhat;
     }
 }
 

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace battle_test {
 
@@ -45,6 +47,38 @@ inline const char* const PSpaceReaderSource = ";name Reader\n;author Test\n"
 inline const char* const SplitterSource = ";name Splitter\n;author Test\n"
                                           "loop spl.b  loop, #0\n"
                                           "     mov.i  $0, $1\n";
+
+// A binary warrior file's bytes, as the assembler writes them: name, author, start
+// and instructions, each instruction {opcode, modifier, A mode, B mode, A, B}.
+struct TBinaryInstruction {
+    std::uint8_t mCode, mModifier, mModeA, mModeB;
+    std::int32_t mA, mB;
+};
+
+inline std::string BinaryWarriorBytes(const std::string& ParaName, const std::string& ParaAuthor,
+                                      const std::vector<TBinaryInstruction>& ParaCode) {
+    std::string bytes;
+    const auto little = [&bytes](std::uint32_t ParaValue, int ParaBytes) {
+        for (int i = 0; i < ParaBytes; ++i)
+            bytes += static_cast<char>((ParaValue >> (8 * i)) & 0xFFu);
+    };
+    for (const std::string* text : {&ParaName, &ParaAuthor}) {
+        little(static_cast<std::uint32_t>(text->size()), 2);
+        bytes += *text;
+    }
+    little(0, 4); // start
+    little(static_cast<std::uint32_t>(ParaCode.size()), 4);
+    for (const TBinaryInstruction& instruction : ParaCode) {
+        bytes += {static_cast<char>(instruction.mCode), static_cast<char>(instruction.mModifier),
+                  static_cast<char>(instruction.mModeA), static_cast<char>(instruction.mModeB)};
+        little(static_cast<std::uint32_t>(instruction.mA), 4);
+        little(static_cast<std::uint32_t>(instruction.mB), 4);
+    }
+    return bytes;
+}
+
+// MOV.I $0, $1.
+inline constexpr TBinaryInstruction BinaryImpInstruction{1, 6, 1, 1, 0, 1};
 
 class TWarriorFolder : public testing::Test {
 protected:

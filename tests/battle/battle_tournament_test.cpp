@@ -39,6 +39,28 @@ TEST(JsonQuoted, EscapesWhatJsonRequiresAndKeepsTheRestReadable) {
         EXPECT_EQ(JsonQuoted(c.mText), c.mExpected) << c.mText;
 }
 
+// Names and authors in the text output: nothing a reader could take for the end of a
+// line survives; everything else stays as it is.
+TEST(PrintableText, LeavesNoLineBreakAndKeepsTheRest) {
+    const struct {
+        std::string mText;
+        const char* mExpected;
+    } cases[] = {
+        {"Imp", "Imp"},
+        {"back\\slash \"quoted\"\ttab", "back\\slash \"quoted\"\ttab"},
+        {"line\nbreak\r", "line\\nbreak\\r"},
+        {std::string("nul\0bell\a\x1e\x7f", 11), "nul\\x00bell\\x07\\x1e\\x7f"},
+        {"Fran\xc3\xa7ois", "Fran\xc3\xa7ois"},  // UTF-8 kept
+        {"next\xc2\x85line", "next\\u0085line"}, // C1 control in UTF-8
+        {"sep\xe2\x80\xa8"
+         "arated",
+         "sep\\u2028arated"},                                // line separator
+        {"Latin-1 \xe7 and \x85", "Latin-1 \xe7 and \\x85"}, // C1 control as a byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintableText(c.mText), c.mExpected) << c.mText;
+}
+
 class Tournament : public TWarriorFolder {
 protected:
     TBattleOptions mOptions;
@@ -76,7 +98,8 @@ TEST_F(Tournament, FolderGivesItsWarriorFilesInNameOrder) {
     EXPECT_EQ(files, (std::vector<std::string>{
                          (mFolder / "a.rc").string(), (mFolder / "b.RED").string(),
                          (mFolder / "c.bin").string(), single, (mFolder / "missing").string()}));
-    EXPECT_EQ(err.str(), "");
+    // A folder named as a warrior is no warrior file: said, not passed over.
+    EXPECT_EQ(err.str(), (mFolder / "sub.red").string() + ": a folder; left out.\n");
 }
 
 TEST_F(Tournament, NamesAndAuthorsAreQuotedInCsv) {
