@@ -5,8 +5,8 @@
 //
 // Besides crashes, hangs and unbounded memory it checks what each step promises: a
 // refused file comes with a reason, a loaded warrior fits the settings and holds only
-// codes the executor knows, and a fought series reports exactly two rounds, split
-// into wins of either warrior and ties that both warriors agree on.
+// codes the executor knows, and a fought series reports exactly two rounds, won by
+// either warrior, tied (both warriors agreeing) or lost by both, scored accordingly.
 
 #include "battle/battle_executor.h"
 #include "battle/battle_loading.h"
@@ -47,6 +47,7 @@ const TBattleSetup& Setup() {
         options.mMaxLength = 20;
         options.mMinDistance = 20;
         options.mSeed = 1;
+        options.mScoring = sst_survivors; // the points the series is checked against
         TBattleSetup prepared;
         std::string error;
         Require(PrepareBattleSetup(options, 2, prepared, error));
@@ -106,7 +107,11 @@ void RequireTwoRoundsAccounted(const TBattleSeriesResult& ParaResult) {
     const TBattleWarriorResult& imp = ParaResult.mWarriors[1];
     Require(loaded.mWins >= 0 && imp.mWins >= 0 && loaded.mTies >= 0);
     Require(loaded.mTies == imp.mTies);
-    Require(loaded.mWins + imp.mWins + loaded.mTies == Rounds);
+    // Both warriors may die in the same cycle: that round is neither won nor tied.
+    Require(loaded.mWins + imp.mWins + loaded.mTies <= Rounds);
+    // Survivors' scoring of two warriors: a win is worth 3 points, a tie 1 each.
+    for (const TBattleWarriorResult* warrior : {&loaded, &imp})
+        Require(warrior->mScore == 3 * warrior->mWins + warrior->mTies);
 }
 
 } // namespace
