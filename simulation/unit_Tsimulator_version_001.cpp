@@ -458,7 +458,9 @@ void TSimulator::PrepareBattleWarriors() {
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
         if (warrior.PSpaceSize() != mLimits.mPSpaceSize)
             warrior.SetPSpaceSize(mLimits.mPSpaceSize);
-        if (warrior.AudioSignalSize() < mLimits.mMaxCycles)
+        // The audio signal is kept only for a listener: a run without reports does not
+        // hold a value for every cycle it might run.
+        if (mReporting && warrior.AudioSignalSize() < mLimits.mMaxCycles)
             warrior.SetAudioSignalSize(mLimits.mMaxCycles);
         warrior.ClearPSpace();
         warrior.PSpace()[0] = static_cast<std::int16_t>(mLimits.mCoreSize - 1);
