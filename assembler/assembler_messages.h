@@ -4,6 +4,7 @@
 // source line it is about, so that a front end can print "FILE:LINE: error: TEXT"
 // and an editor can jump to the line.
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <string>
@@ -38,13 +39,30 @@ public:
     bool Full() const { return mErrors >= MaxErrors; }
 
     bool HasErrors() const { return mErrors > 0; }
+    // In the order the passes reported them.
     const std::vector<TAssemblerMessage>& Messages() const { return mMessages; }
+
+    // In the order of their lines, those about the whole source last; a last word
+    // that the list is full stays last.
+    std::vector<TAssemblerMessage> InLineOrder() const {
+        std::vector<TAssemblerMessage> messages = mMessages;
+        const auto end = Full() ? messages.end() - 1 : messages.end();
+        std::stable_sort(messages.begin(), end, [](const auto& ParaLeft, const auto& ParaRight) {
+            return SortKey(ParaLeft) < SortKey(ParaRight);
+        });
+        return messages;
+    }
 
 private:
     std::vector<TAssemblerMessage> mMessages;
     std::set<std::pair<int, std::string>> mSeen;
     std::size_t mErrors = 0;
     std::size_t mWarnings = 0;
+
+    static unsigned SortKey(const TAssemblerMessage& ParaMessage) {
+        return ParaMessage.mLine > 0 ? static_cast<unsigned>(ParaMessage.mLine)
+                                     : static_cast<unsigned>(-1);
+    }
 
     void Add(TAssemblerMessage ParaMessage) {
         if (Full() || !mSeen.emplace(ParaMessage.mLine, ParaMessage.mText).second)

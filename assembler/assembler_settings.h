@@ -31,5 +31,9 @@ std::optional<std::int32_t> PredefinedRedcodeConstant(std::string_view ParaName,
                                                       const TAssemblerSettings& ParaSettings,
                                                       int ParaCurrentLine);
 
+// Whether ParaName is one of the predefined constants, which no label, EQU or FOR
+// counter may hide.
+bool IsPredefinedRedcodeConstant(std::string_view ParaName);
+
 // Why the settings cannot be used, or nothing when they can.
 std::optional<std::string_view> CheckAssemblerSettings(const TAssemblerSettings& ParaSettings);

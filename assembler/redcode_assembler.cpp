@@ -1,83 +1,109 @@
 #include "assembler/redcode_assembler.h"
 
 #include "assembler/redcode_builder.h"
-#include "assembler/redcode_expander.h"
+#include "assembler/redcode_directives.h"
+#include "assembler/redcode_equ_substitution.h"
+#include "assembler/redcode_for_expansion.h"
+#include "assembler/redcode_label_collection.h"
 #include "assembler/redcode_lexer.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
 
+#include <limits>
+
 namespace {
 
-void CheckAssertions(const TRedcodeExpansion& ParaExpansion, const TRedcodeHeader& ParaHeader,
-                     const TAssemblerSettings& ParaSettings, TRedcodeRegisters& ParaRegisters,
-                     TAssemblerMessageList& ParaMessages) {
+// Everything the passes after label collection evaluate against.
+struct TEvaluation {
+    const TRedcodeLabels& mLabels;
+    const TAssemblerSettings& mSettings;
+    TRedcodeRegisters& mRegisters;
+    TAssemblerMessageList& mMessages;
+
+    // Labels count from the first instruction here; CURLINE is ParaIndex, the number
+    // of instructions before the line.
+    std::optional<std::int64_t> Value(std::span<const TRedcodeToken> ParaTokens, int ParaIndex,
+                                      int ParaLine) const {
+        return EvaluateRedcodeOperand(mLabels, mSettings, mRegisters, ParaTokens,
+                                      TRedcodePlace{0, ParaIndex, ParaLine}, mMessages);
+    }
+};
+
+void CheckAssertions(const std::vector<TRedcodeStatement>& ParaStatements,
+                     const TRedcodeHeader& ParaHeader, const TEvaluation& ParaEvaluation) {
     if (ParaHeader.mAssertions.empty())
-        ParaMessages.Warning(0, "no ;assert line: nothing checks that the warrior suits "
-                                "these settings");
-    for (const TRedcodeAssertion& assertion : ParaHeader.mAssertions) {
-        const std::string_view text = TrimBlanks(RedcodeCodePart(assertion.mExpression));
-        if (text.empty()) {
-            ParaMessages.Warning(assertion.mLine, ";assert without an expression");
+        ParaEvaluation.mMessages.Warning(0, "no ;assert line: nothing checks that the warrior "
+                                            "suits these settings");
+    for (const TRedcodeStatement& assertion : ParaStatements) {
+        if (assertion.mKind != rsk_assert || assertion.mFaulty)
+            continue;
+        if (assertion.mTokens.empty()) {
+            ParaEvaluation.mMessages.Warning(assertion.mLine, ";assert without an expression");
             continue;
         }
-        // Labels count from the first instruction here.
-        const std::optional<std::int32_t> value = EvaluateRedcodeOperand(
-            ParaExpansion, ParaSettings, ParaRegisters, text, 0, assertion.mLine, ParaMessages);
+        const std::optional<std::int64_t> value =
+            ParaEvaluation.Value(assertion.mTokens, assertion.mIndex, assertion.mLine);
         if (value && *value == 0)
-            ParaMessages.Error(assertion.mLine, "assertion failed: " + std::string(text));
+            ParaEvaluation.mMessages.Error(assertion.mLine, "assertion failed: " + assertion.mText);
     }
 }
 
 // The start offset from ORG or END; ORG wins when both give one, as on the hills.
-int ResolveStart(const TRedcodeExpansion& ParaExpansion, const TAssemblerSettings& ParaSettings,
-                 TRedcodeRegisters& ParaRegisters, int ParaLength,
-                 TAssemblerMessageList& ParaMessages) {
+int ResolveStart(const TRedcodeDirectives& ParaDirectives, const TEvaluation& ParaEvaluation,
+                 int ParaLength) {
     const std::optional<TRedcodeDirective>& directive =
-        ParaExpansion.mOrg ? ParaExpansion.mOrg : ParaExpansion.mEnd;
+        ParaDirectives.mOrg ? ParaDirectives.mOrg : ParaDirectives.mEnd;
     if (!directive)
         return 0;
-    if (ParaExpansion.mEnd && ParaExpansion.mOrg)
-        ParaMessages.Warning(ParaExpansion.mEnd->mLine, "END's start ignored: ORG gives the start");
-    const std::optional<std::int32_t> value =
-        EvaluateRedcodeOperand(ParaExpansion, ParaSettings, ParaRegisters, directive->mExpression,
-                               0, directive->mLine, ParaMessages);
+    const std::optional<std::int64_t> value =
+        ParaEvaluation.Value(directive->mExpression, directive->mIndex, directive->mLine);
     if (!value)
         return 0;
-    const std::int32_t start = FoldIntoCore(*value, ParaSettings.mCoreSize);
+    const std::int32_t start = FoldIntoCore(*value, ParaEvaluation.mSettings.mCoreSize);
     if (start >= ParaLength && ParaLength > 0) {
-        ParaMessages.Error(directive->mLine,
-                           "start " + std::to_string(start) + " lies outside the warrior");
+        ParaEvaluation.mMessages.Error(directive->mLine, "start " + std::to_string(start) +
+                                                             " lies outside the warrior");
         return 0;
     }
     return start;
 }
 
-std::optional<int> ResolvePin(const TRedcodeExpansion& ParaExpansion,
-                              const TAssemblerSettings& ParaSettings,
-                              TRedcodeRegisters& ParaRegisters,
-                              TAssemblerMessageList& ParaMessages) {
-    if (!ParaExpansion.mPin)
+std::optional<int> ResolvePin(const TRedcodeDirectives& ParaDirectives,
+                              const TEvaluation& ParaEvaluation) {
+    if (!ParaDirectives.mPin)
         return std::nullopt;
-    const std::optional<std::int32_t> value = EvaluateRedcodeOperand(
-        ParaExpansion, ParaSettings, ParaRegisters, ParaExpansion.mPin->mExpression, 0,
-        ParaExpansion.mPin->mLine, ParaMessages);
+    const TRedcodeDirective& pin = *ParaDirectives.mPin;
+    const std::optional<std::int64_t> value =
+        ParaEvaluation.Value(pin.mExpression, pin.mIndex, pin.mLine);
     if (!value)
         return std::nullopt;
-    return *value;
+    if (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
+        ParaEvaluation.mMessages.Error(pin.mLine,
+                                       "PIN " + std::to_string(*value) + " is beyond 32 bits");
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
 // The error names the line of the first instruction beyond the maximum length.
-void CheckLength(const TRedcodeExpansion& ParaExpansion, const TAssemblerSettings& ParaSettings,
-                 TAssemblerMessageList& ParaMessages) {
-    const std::size_t length = ParaExpansion.mStatements.size();
+void CheckLength(const std::vector<TRedcodeStatement>& ParaStatements,
+                 const TAssemblerSettings& ParaSettings, TAssemblerMessageList& ParaMessages) {
     const auto maximum = static_cast<std::size_t>(ParaSettings.mMaxLength);
+    std::size_t length = 0;
+    int line_beyond = 0;
+    for (const TRedcodeStatement& statement : ParaStatements) {
+        if (statement.mKind != rsk_instruction)
+            continue;
+        if (length == maximum)
+            line_beyond = statement.mLine;
+        ++length;
+    }
     if (length == 0)
         ParaMessages.Error(0, "no instructions");
     else if (length > maximum)
-        ParaMessages.Error(ParaExpansion.mStatements[maximum].mLine,
-                           "warrior has " + std::to_string(length) +
-                               " instructions, more than the maximum length " +
-                               std::to_string(maximum));
+        ParaMessages.Error(line_beyond, "warrior has " + std::to_string(length) +
+                                            " instructions, more than the maximum length " +
+                                            std::to_string(maximum));
 }
 
 } // namespace
@@ -91,23 +117,33 @@ TRedcodeAssembly AssembleRedcode(std::string_view ParaSource,
         assembly.mMessages = messages.Messages();
         return assembly;
     }
-    std::vector<TRedcodeSourceLine> lines = SplitRedcodeLines(ParaSource, messages);
-    KeepFirstRedcodeSection(lines);
+    std::vector<TRedcodeSourceLine> text_lines = SplitRedcodeLines(ParaSource, messages);
+    KeepFirstRedcodeSection(text_lines);
+    const std::vector<TRedcodeLine> lines = TokenizeRedcodeLines(text_lines);
     TRedcodeRegisters registers;
-    const TRedcodeExpansion expansion = ExpandRedcode(lines, ParaSettings, registers, messages);
-    assembly.mHeader = CollectRedcodeHeader(lines, expansion.mEndLine);
-    assembly.mInstructions = BuildRedcodeInstructions(expansion, ParaSettings, registers, messages);
+    TRedcodeForExpansion expansion =
+        ExpandRedcodeForBlocks(lines, ParaSettings, registers, messages);
+    TRedcodeEquateSubstitution substitution =
+        SubstituteRedcodeEquates(std::move(expansion.mStatements), messages);
+    TRedcodeLabelCollection labelled = CollectRedcodeLabels(
+        std::move(substitution.mStatements), substitution.mEquates, expansion.mCounters, messages);
+    const TRedcodeDirectives directives =
+        TakeRedcodeDirectives(std::move(labelled.mStatements), ParaSettings, messages);
+    assembly.mHeader = CollectRedcodeHeader(lines, directives.mEndLine);
+    const TEvaluation evaluation{labelled.mLabels, ParaSettings, registers, messages};
+    assembly.mInstructions = BuildRedcodeInstructions(directives.mStatements, labelled.mLabels,
+                                                      ParaSettings, registers, messages);
     const int length = static_cast<int>(assembly.mInstructions.size());
-    assembly.mStart = ResolveStart(expansion, ParaSettings, registers, length, messages);
-    assembly.mPin = ResolvePin(expansion, ParaSettings, registers, messages);
-    CheckAssertions(expansion, assembly.mHeader, ParaSettings, registers, messages);
-    CheckLength(expansion, ParaSettings, messages);
+    assembly.mStart = ResolveStart(directives, evaluation, length);
+    assembly.mPin = ResolvePin(directives, evaluation);
+    CheckAssertions(directives.mStatements, assembly.mHeader, evaluation);
+    CheckLength(directives.mStatements, ParaSettings, messages);
     assembly.mSuccess = !messages.HasErrors();
     if (!assembly.mSuccess) {
         assembly.mInstructions.clear();
         assembly.mStart = 0;
     }
-    assembly.mMessages = messages.Messages();
+    assembly.mMessages = messages.InLineOrder();
     return assembly;
 }
 

@@ -42,36 +42,23 @@ std::int32_t FoldIntoCore(std::int64_t ParaValue, int ParaCoreSize) {
     return static_cast<std::int32_t>(folded);
 }
 
-std::optional<std::int32_t> EvaluateRedcodeOperand(const TRedcodeExpansion& ParaExpansion,
-                                                   const TAssemblerSettings& ParaSettings,
-                                                   TRedcodeRegisters& ParaRegisters,
-                                                   std::string_view ParaText, int ParaCurrent,
-                                                   int ParaLine,
-                                                   TAssemblerMessageList& ParaMessages) {
-    // EQUs defined below the line that uses them were not known when it was expanded.
-    std::string error;
-    const std::optional<std::string> expanded = ParaExpansion.mSubstitution.Expand(ParaText, error);
-    if (!expanded) {
-        ParaMessages.Error(ParaLine, error);
-        return std::nullopt;
-    }
-    if (expanded->find('\n') != std::string::npos) {
-        ParaMessages.Error(ParaLine, "a multi-line EQU cannot be used in an expression");
-        return std::nullopt;
-    }
+std::optional<std::int64_t>
+EvaluateRedcodeOperand(const TRedcodeLabels& ParaLabels, const TAssemblerSettings& ParaSettings,
+                       TRedcodeRegisters& ParaRegisters, std::span<const TRedcodeToken> ParaTokens,
+                       const TRedcodePlace& ParaPlace, TAssemblerMessageList& ParaMessages) {
     const TRedcodeExpressionResult result = EvaluateRedcodeExpression(
-        *expanded,
+        ParaTokens,
         [&](std::string_view ParaName) -> std::optional<std::int32_t> {
-            auto label = ParaExpansion.mLabels.find(ParaName);
-            if (label != ParaExpansion.mLabels.end())
-                return label->second - ParaCurrent;
-            return PredefinedRedcodeConstant(ParaName, ParaSettings, ParaCurrent);
+            auto label = ParaLabels.find(ParaName);
+            if (label != ParaLabels.end())
+                return label->second - ParaPlace.mOrigin;
+            return PredefinedRedcodeConstant(ParaName, ParaSettings, ParaPlace.mCurrentLine);
         },
         &ParaRegisters);
     if (!result.mWarning.empty())
-        ParaMessages.Warning(ParaLine, result.mWarning);
+        ParaMessages.Warning(ParaPlace.mLine, result.mWarning);
     if (!result.mOk) {
-        ParaMessages.Error(ParaLine, result.mError);
+        ParaMessages.Error(ParaPlace.mLine, result.mError);
         return std::nullopt;
     }
     return result.mValue;
@@ -81,81 +68,91 @@ namespace {
 
 struct TOperand {
     std::uint8_t mMode = ia_direct;
-    std::int32_t mValue = 0;
+    std::int64_t mValue = 0;
 };
 
-// Operand texts split at the commas outside parentheses.
-std::vector<std::string_view> SplitOperands(std::string_view ParaText) {
-    std::vector<std::string_view> operands;
-    if (TrimBlanks(ParaText).empty())
+using TTokenSpan = std::span<const TRedcodeToken>;
+
+// Opcodes written with one operand as a matter of course: DAT (whose lone operand is
+// its B operand), the jumps JMP and SPL, and NOP. A lone operand of any other opcode
+// is more likely a slip.
+bool TakesOneOperand(std::uint8_t ParaCode) {
+    return ParaCode == ic_dat || ParaCode == ic_jmp || ParaCode == ic_spl || ParaCode == ic_nop;
+}
+
+// Operands split at the commas outside parentheses.
+std::vector<TTokenSpan> SplitOperands(TTokenSpan ParaTokens) {
+    std::vector<TTokenSpan> operands;
+    if (ParaTokens.empty())
         return operands;
     int depth = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < ParaText.size(); ++i) {
-        if (ParaText[i] == '(')
+    for (std::size_t i = 0; i < ParaTokens.size(); ++i) {
+        if (ParaTokens[i].Is("("))
             ++depth;
-        else if (ParaText[i] == ')' && depth > 0)
+        else if (ParaTokens[i].Is(")") && depth > 0)
             --depth;
-        else if (ParaText[i] == ',' && depth == 0) {
-            operands.push_back(TrimBlanks(ParaText.substr(start, i - start)));
+        else if (ParaTokens[i].Is(",") && depth == 0) {
+            operands.push_back(ParaTokens.subspan(start, i - start));
             start = i + 1;
         }
     }
-    operands.push_back(TrimBlanks(ParaText.substr(start)));
+    operands.push_back(ParaTokens.subspan(start));
     return operands;
 }
 
 class TInstructionBuilder {
 public:
-    TInstructionBuilder(const TRedcodeExpansion& ParaExpansion,
-                        const TAssemblerSettings& ParaSettings, TRedcodeRegisters& ParaRegisters,
-                        TAssemblerMessageList& ParaMessages)
-        : mExpansion(ParaExpansion), mSettings(ParaSettings), mRegisters(ParaRegisters),
+    TInstructionBuilder(const TRedcodeLabels& ParaLabels, const TAssemblerSettings& ParaSettings,
+                        TRedcodeRegisters& ParaRegisters, TAssemblerMessageList& ParaMessages)
+        : mLabels(ParaLabels), mSettings(ParaSettings), mRegisters(ParaRegisters),
           mMessages(ParaMessages) {}
 
-    std::optional<TRedcodeInstruction> Build(const TRedcodeStatement& ParaStatement,
-                                             int ParaIndex) {
+    std::optional<TRedcodeInstruction> Build(const TRedcodeStatement& ParaStatement) {
         mLine = ParaStatement.mLine;
-        mIndex = ParaIndex;
-        const std::vector<TRedcodeToken> tokens = TokenizeRedcode(ParaStatement.mText);
-        const std::optional<std::uint8_t> code = RedcodeOpcodeNumber(tokens.at(0).mText);
+        mIndex = ParaStatement.mIndex;
+        if (ParaStatement.mFaulty)
+            return std::nullopt;
+        const TRedcodeTokens& head = ParaStatement.mHead;
+        const std::optional<std::uint8_t> code = RedcodeOpcodeNumber(head.at(0).mText);
         if (!code)
-            return Fail("unknown opcode '" + std::string(tokens[0].mText) + "'");
+            return Fail("unknown opcode '" + head[0].mText + "'");
         std::optional<std::uint8_t> modifier;
         std::string_view modifier_text;
-        std::size_t operands_at = tokens[0].mText.size();
-        if (tokens.size() > 1 && tokens[1].Is(".")) {
-            if (tokens.size() < 3 || tokens[2].mKind != rtk_identifier)
+        if (head.size() > 1) {
+            if (head.size() < 3)
                 return Fail("missing modifier after '.'");
-            modifier_text = tokens[2].mText;
+            modifier_text = head[2].mText;
             modifier = RedcodeModifierNumber(modifier_text);
             if (!modifier)
-                return Fail("unknown modifier '" + std::string(tokens[2].mText) + "'");
-            operands_at = tokens[2].mOffset + tokens[2].mText.size();
+                return Fail("unknown modifier '" + head[2].mText + "'");
         }
-        const std::vector<std::string_view> texts =
-            SplitOperands(std::string_view(ParaStatement.mText).substr(operands_at));
-        if (texts.size() > 2)
+        const std::vector<TTokenSpan> operands = SplitOperands(ParaStatement.mTokens);
+        if (operands.size() > 2)
             return Fail("too many operands");
         std::optional<TOperand> a;
         std::optional<TOperand> b;
-        if (texts.empty()) {
+        if (operands.empty()) {
             if (*code != ic_nop)
                 return Fail("missing operand");
+            mMessages.Warning(mLine, "NOP without operands: both are $0");
             a = TOperand{};
             b = TOperand{};
         } else {
-            a = ReadOperand(texts[0]);
-            b = texts.size() > 1 ? ReadOperand(texts[1]) : std::optional<TOperand>(TOperand{});
+            if (operands.size() == 1 && !TakesOneOperand(*code))
+                mMessages.Warning(mLine, "only one operand: the B operand is $0");
+            a = ReadOperand(operands[0]);
+            b = operands.size() > 1 ? ReadOperand(operands[1])
+                                    : std::optional<TOperand>(TOperand{});
         }
         if (!a || !b)
             return std::nullopt;
-        if (texts.size() == 1 && *code == ic_dat) {
+        if (operands.size() == 1 && *code == ic_dat) {
             // A lone DAT operand is the B operand.
             b = a;
             a = TOperand{ia_immediate, 0};
         }
-        if (mSettings.mIcws88 && !HoldsToIcws88(tokens[0].mText, modifier_text, *a, *b))
+        if (mSettings.mIcws88 && !HoldsToIcws88(head[0].mText, modifier_text, *a, *b))
             return std::nullopt;
         TRedcodeInstruction instruction;
         instruction.mCode = *code;
@@ -169,7 +166,7 @@ public:
     }
 
 private:
-    const TRedcodeExpansion& mExpansion;
+    const TRedcodeLabels& mLabels;
     const TAssemblerSettings& mSettings;
     TRedcodeRegisters& mRegisters;
     TAssemblerMessageList& mMessages;
@@ -191,16 +188,20 @@ private:
         return std::nullopt;
     }
 
-    std::optional<TOperand> ReadOperand(std::string_view ParaText) {
-        if (ParaText.empty())
+    std::optional<TOperand> ReadOperand(TTokenSpan ParaTokens) {
+        if (ParaTokens.empty())
             return Fail("missing operand");
         TOperand operand;
-        if (const std::optional<std::uint8_t> mode = RedcodeAddressingNumber(ParaText.front())) {
-            operand.mMode = *mode;
-            ParaText.remove_prefix(1);
+        const TRedcodeToken& first = ParaTokens.front();
+        if (first.mKind == rtk_operator && first.mText.size() == 1) {
+            if (const std::optional<std::uint8_t> mode = RedcodeAddressingNumber(first.mText[0])) {
+                operand.mMode = *mode;
+                ParaTokens = ParaTokens.subspan(1);
+            }
         }
-        const std::optional<std::int32_t> value = EvaluateRedcodeOperand(
-            mExpansion, mSettings, mRegisters, ParaText, mIndex, mLine, mMessages);
+        const std::optional<std::int64_t> value =
+            EvaluateRedcodeOperand(mLabels, mSettings, mRegisters, ParaTokens,
+                                   TRedcodePlace{mIndex, mIndex, mLine}, mMessages);
         if (!value)
             return std::nullopt;
         operand.mValue = *value;
@@ -210,18 +211,19 @@ private:
 
 } // namespace
 
-std::vector<TRedcodeInstruction> BuildRedcodeInstructions(const TRedcodeExpansion& ParaExpansion,
-                                                          const TAssemblerSettings& ParaSettings,
-                                                          TRedcodeRegisters& ParaRegisters,
-                                                          TAssemblerMessageList& ParaMessages) {
+std::vector<TRedcodeInstruction>
+BuildRedcodeInstructions(const std::vector<TRedcodeStatement>& ParaStatements,
+                         const TRedcodeLabels& ParaLabels, const TAssemblerSettings& ParaSettings,
+                         TRedcodeRegisters& ParaRegisters, TAssemblerMessageList& ParaMessages) {
     std::vector<TRedcodeInstruction> instructions;
-    TInstructionBuilder builder(ParaExpansion, ParaSettings, ParaRegisters, ParaMessages);
-    for (std::size_t index = 0; index < ParaExpansion.mStatements.size() && !ParaMessages.Full();
-         ++index) {
-        const std::optional<TRedcodeInstruction> instruction =
-            builder.Build(ParaExpansion.mStatements[index], static_cast<int>(index));
+    TInstructionBuilder builder(ParaLabels, ParaSettings, ParaRegisters, ParaMessages);
+    for (const TRedcodeStatement& statement : ParaStatements) {
+        if (statement.mKind != rsk_instruction)
+            continue;
+        if (ParaMessages.Full())
+            break;
         // A placeholder keeps the later instructions at their indices.
-        instructions.push_back(instruction.value_or(TRedcodeInstruction{}));
+        instructions.push_back(builder.Build(statement).value_or(TRedcodeInstruction{}));
     }
     return instructions;
 }

@@ -7,15 +7,13 @@
 
 namespace {
 
-std::int32_t Wrap(std::int64_t ParaValue) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ParaValue));
-}
+constexpr const char* Overflow = "value beyond 64 bits";
 
 class TExpressionParser {
 public:
-    TExpressionParser(std::string_view ParaText, const TRedcodeSymbolLookup& ParaLookup,
-                      TRedcodeRegisters* ParaRegisters)
-        : mTokens(TokenizeRedcode(ParaText)), mLookup(ParaLookup), mRegisters(ParaRegisters) {}
+    TExpressionParser(std::span<const TRedcodeToken> ParaTokens,
+                      const TRedcodeSymbolLookup& ParaLookup, TRedcodeRegisters* ParaRegisters)
+        : mTokens(ParaTokens), mLookup(ParaLookup), mRegisters(ParaRegisters) {}
 
     TRedcodeExpressionResult Evaluate() {
         TRedcodeExpressionResult result;
@@ -23,7 +21,7 @@ public:
             result.mError = "missing expression";
             return result;
         }
-        const std::int32_t value = ParseAssignment();
+        const std::int64_t value = ParseAssignment();
         if (mError.empty() && mPosition < mTokens.size())
             Fail("unexpected '" + std::string(mTokens[mPosition].mText) + "' in expression");
         result.mOk = mError.empty();
@@ -34,7 +32,7 @@ public:
     }
 
 private:
-    std::vector<TRedcodeToken> mTokens;
+    std::span<const TRedcodeToken> mTokens;
     const TRedcodeSymbolLookup& mLookup;
     TRedcodeRegisters* mRegisters;
     std::size_t mPosition = 0;
@@ -55,7 +53,7 @@ private:
     }
 
     // "x=expression", right to left; anything else is an ordinary expression.
-    std::int32_t ParseAssignment() {
+    std::int64_t ParseAssignment() {
         if (mPosition + 1 < mTokens.size() && mTokens[mPosition].mKind == rtk_identifier &&
             mTokens[mPosition + 1].Is("=")) {
             const int index = RegisterIndex(mTokens[mPosition].mText);
@@ -68,7 +66,7 @@ private:
                 Fail("expression nested too deeply");
                 return 0;
             }
-            const std::int32_t value = ParseAssignment();
+            const std::int64_t value = ParseAssignment();
             --mDepth;
             if (mError.empty()) {
                 mRegisters->mValues[static_cast<std::size_t>(index)] = value;
@@ -77,6 +75,24 @@ private:
             return value;
         }
         return ParseOr();
+    }
+
+    // Sums, differences and products beyond 64 bits are errors, never wrapped values.
+    std::int64_t Add(std::int64_t ParaLeft, std::int64_t ParaRight) {
+        std::int64_t result = 0;
+        return __builtin_add_overflow(ParaLeft, ParaRight, &result) ? Overflowed() : result;
+    }
+    std::int64_t Subtract(std::int64_t ParaLeft, std::int64_t ParaRight) {
+        std::int64_t result = 0;
+        return __builtin_sub_overflow(ParaLeft, ParaRight, &result) ? Overflowed() : result;
+    }
+    std::int64_t Multiply(std::int64_t ParaLeft, std::int64_t ParaRight) {
+        std::int64_t result = 0;
+        return __builtin_mul_overflow(ParaLeft, ParaRight, &result) ? Overflowed() : result;
+    }
+    std::int64_t Overflowed() {
+        Fail(Overflow);
+        return 0;
     }
 
     void Fail(std::string ParaText) {
@@ -92,19 +108,19 @@ private:
         return false;
     }
 
-    std::int32_t ParseOr() {
-        std::int32_t left = ParseAnd();
+    std::int64_t ParseOr() {
+        std::int64_t left = ParseAnd();
         while (mError.empty() && Accept("||")) {
-            const std::int32_t right = ParseAnd();
+            const std::int64_t right = ParseAnd();
             left = (left != 0 || right != 0) ? 1 : 0;
         }
         return left;
     }
 
-    std::int32_t ParseAnd() {
-        std::int32_t left = ParseComparison();
+    std::int64_t ParseAnd() {
+        std::int64_t left = ParseComparison();
         while (mError.empty() && Accept("&&")) {
-            const std::int32_t right = ParseComparison();
+            const std::int64_t right = ParseComparison();
             left = (left != 0 && right != 0) ? 1 : 0;
         }
         return left;
@@ -112,8 +128,8 @@ private:
 
     // The six comparisons share one level and group from the left, so "0==1<2"
     // reads "(0==1)<2", as warriors written for the hills expect.
-    std::int32_t ParseComparison() {
-        std::int32_t left = ParseSum();
+    std::int64_t ParseComparison() {
+        std::int64_t left = ParseSum();
         while (mError.empty()) {
             if (Accept("=="))
                 left = left == ParseSum() ? 1 : 0;
@@ -133,24 +149,24 @@ private:
         return left;
     }
 
-    std::int32_t ParseSum() {
-        std::int32_t left = ParseProduct();
+    std::int64_t ParseSum() {
+        std::int64_t left = ParseProduct();
         while (mError.empty()) {
             if (Accept("+"))
-                left = Wrap(std::int64_t{left} + ParseProduct());
+                left = Add(left, ParseProduct());
             else if (Accept("-"))
-                left = Wrap(std::int64_t{left} - ParseProduct());
+                left = Subtract(left, ParseProduct());
             else
                 break;
         }
         return left;
     }
 
-    std::int32_t ParseProduct() {
-        std::int32_t left = ParseUnary();
+    std::int64_t ParseProduct() {
+        std::int64_t left = ParseUnary();
         while (mError.empty()) {
             if (Accept("*")) {
-                left = Wrap(std::int64_t{left} * ParseUnary());
+                left = Multiply(left, ParseUnary());
             } else if (Accept("/")) {
                 left = Divide(left, ParseUnary(), false);
             } else if (Accept("%")) {
@@ -162,26 +178,28 @@ private:
         return left;
     }
 
-    std::int32_t Divide(std::int32_t ParaLeft, std::int32_t ParaRight, bool ParaRemainder) {
+    std::int64_t Divide(std::int64_t ParaLeft, std::int64_t ParaRight, bool ParaRemainder) {
         if (!mError.empty())
             return 0;
         if (ParaRight == 0) {
             Fail(ParaRemainder ? "remainder by zero" : "division by zero");
             return 0;
         }
-        // Widened so that the smallest value divided by -1 wraps instead of trapping.
-        const std::int64_t left = ParaLeft;
-        return Wrap(ParaRemainder ? left % ParaRight : left / ParaRight);
+        // The smallest value divided by -1 has no 64-bit quotient (and the remainder
+        // would trap).
+        if (ParaRight == -1)
+            return ParaRemainder ? 0 : Subtract(0, ParaLeft);
+        return ParaRemainder ? ParaLeft % ParaRight : ParaLeft / ParaRight;
     }
 
-    std::int32_t ParseUnary() {
+    std::int64_t ParseUnary() {
         if (++mDepth > RedcodeExpressionMaxDepth) {
             Fail("expression nested too deeply");
             return 0;
         }
-        std::int32_t value = 0;
+        std::int64_t value = 0;
         if (Accept("-"))
-            value = Wrap(-std::int64_t{ParseUnary()});
+            value = Subtract(0, ParseUnary());
         else if (Accept("+"))
             value = ParseUnary();
         else if (Accept("!"))
@@ -192,7 +210,7 @@ private:
         return value;
     }
 
-    std::int32_t ParsePrimary() {
+    std::int64_t ParsePrimary() {
         if (!mError.empty())
             return 0;
         if (mPosition >= mTokens.size()) {
@@ -207,33 +225,35 @@ private:
             return LookUp(token.mText);
         case rtk_operator:
             if (token.Is("(")) {
-                const std::int32_t value = ParseAssignment();
+                const std::int64_t value = ParseAssignment();
                 if (mError.empty() && !Accept(")"))
                     Fail("missing ')'");
                 return value;
             }
             break;
         case rtk_other:
+        case rtk_line_break:
             break;
         }
         Fail("unexpected '" + std::string(token.mText) + "' in expression");
         return 0;
     }
 
-    std::int32_t ParseNumber(std::string_view ParaDigits) {
+    std::int64_t ParseNumber(std::string_view ParaDigits) {
         std::int64_t value = 0;
         for (char digit : ParaDigits) {
-            value = value * 10 + (digit - '0');
-            if (value > std::numeric_limits<std::int32_t>::max()) {
+            const int digit_value = digit - '0';
+            if (value > (std::numeric_limits<std::int64_t>::max() - digit_value) / 10) {
                 Fail("number too large: " + std::string(ParaDigits));
                 return 0;
             }
+            value = value * 10 + digit_value;
         }
-        return static_cast<std::int32_t>(value);
+        return value;
     }
 
-    std::int32_t LookUp(std::string_view ParaName) {
-        const std::optional<std::int32_t> value = mLookup(ParaName);
+    std::int64_t LookUp(std::string_view ParaName) {
+        const std::optional<std::int64_t> value = mLookup(ParaName);
         const int index = RegisterIndex(ParaName);
         if (!value && index >= 0) {
             const auto slot = static_cast<std::size_t>(index);
@@ -251,8 +271,15 @@ private:
 
 } // namespace
 
+TRedcodeExpressionResult EvaluateRedcodeExpression(std::span<const TRedcodeToken> ParaTokens,
+                                                   const TRedcodeSymbolLookup& ParaLookup,
+                                                   TRedcodeRegisters* ParaRegisters) {
+    return TExpressionParser(ParaTokens, ParaLookup, ParaRegisters).Evaluate();
+}
+
 TRedcodeExpressionResult EvaluateRedcodeExpression(std::string_view ParaText,
                                                    const TRedcodeSymbolLookup& ParaLookup,
                                                    TRedcodeRegisters* ParaRegisters) {
-    return TExpressionParser(ParaText, ParaLookup, ParaRegisters).Evaluate();
+    const TRedcodeTokens tokens = TokenizeRedcode(ParaText);
+    return EvaluateRedcodeExpression(tokens, ParaLookup, ParaRegisters);
 }

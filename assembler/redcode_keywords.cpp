@@ -6,13 +6,37 @@
 #include <array>
 #include <utility>
 
+namespace {
+
+// A three-letter word in capitals as one number, so that an opcode is found with one
+// comparison per table entry: every identifier of a source is looked up here.
+constexpr std::uint32_t PackedWord(char ParaFirst, char ParaSecond, char ParaThird) {
+    auto upper = [](char ParaCharacter) -> std::uint32_t {
+        const auto code = static_cast<unsigned char>(ParaCharacter);
+        return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
+    };
+    return upper(ParaFirst) << 16 | upper(ParaSecond) << 8 | upper(ParaThird);
+}
+
+constexpr std::array<std::uint32_t, InstructionCodeTotal> PackedOpcodes = [] {
+    std::array<std::uint32_t, InstructionCodeTotal> packed{};
+    for (std::size_t code = 0; code < InstructionCodeTotal; ++code) {
+        const char* text = InstructionCodeString[code];
+        packed[code] = PackedWord(text[0], text[1], text[2]);
+    }
+    return packed;
+}();
+
+} // namespace
+
 std::optional<std::uint8_t> RedcodeOpcodeNumber(std::string_view ParaWord) {
     if (ParaWord.size() != 3)
         return std::nullopt;
-    for (std::size_t code = 0; code < InstructionCodeString.size(); ++code)
-        if (EqualsIgnoringCase(ParaWord, InstructionCodeString[code]))
+    const std::uint32_t word = PackedWord(ParaWord[0], ParaWord[1], ParaWord[2]);
+    for (std::size_t code = 0; code < PackedOpcodes.size(); ++code)
+        if (PackedOpcodes[code] == word)
             return static_cast<std::uint8_t>(code);
-    if (EqualsIgnoringCase(ParaWord, "CMP"))
+    if (word == PackedWord('C', 'M', 'P'))
         return static_cast<std::uint8_t>(ic_seq);
     return std::nullopt;
 }

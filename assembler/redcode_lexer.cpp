@@ -38,36 +38,67 @@ bool IsRedcodeIdentifierPart(char ParaCharacter) {
     return IsRedcodeIdentifierStart(ParaCharacter) || IsDigit(ParaCharacter);
 }
 
-std::vector<TRedcodeToken> TokenizeRedcode(std::string_view ParaLine) {
-    std::vector<TRedcodeToken> tokens;
+TRedcodeTokens TokenizeRedcode(std::string_view ParaText) {
+    TRedcodeTokens tokens;
     std::size_t position = 0;
-    while (position < ParaLine.size()) {
-        const char character = ParaLine[position];
+    bool joined = false;
+    while (position < ParaText.size()) {
+        const char character = ParaText[position];
         const std::size_t start = position;
         if (IsSpace(character)) {
             ++position;
+            joined = false;
             continue;
         }
         TRedcodeTokenKind kind = rtk_other;
         if (IsRedcodeIdentifierStart(character)) {
-            while (position < ParaLine.size() && IsRedcodeIdentifierPart(ParaLine[position]))
+            while (position < ParaText.size() && IsRedcodeIdentifierPart(ParaText[position]))
                 ++position;
             kind = rtk_identifier;
         } else if (IsDigit(character)) {
-            while (position < ParaLine.size() && IsDigit(ParaLine[position]))
+            while (position < ParaText.size() && IsDigit(ParaText[position]))
                 ++position;
             kind = rtk_number;
         } else {
             position = start + 1;
             for (std::string_view pair : DoubleOperators)
-                if (ParaLine.substr(start, 2) == pair)
+                if (ParaText.substr(start, 2) == pair)
                     position = start + 2;
             if (position == start + 2 || SingleOperators.find(character) != std::string_view::npos)
                 kind = rtk_operator;
         }
-        tokens.push_back({kind, ParaLine.substr(start, position - start), start});
+        tokens.push_back({kind, std::string(ParaText.substr(start, position - start)),
+                          joined && !tokens.empty()});
+        joined = true;
     }
     return tokens;
+}
+
+std::string RedcodeTokensText(std::span<const TRedcodeToken> ParaTokens) {
+    std::string text;
+    for (const TRedcodeToken& token : ParaTokens) {
+        if (!text.empty() && !token.mJoined)
+            text += ' ';
+        text += token.mText;
+    }
+    return text;
+}
+
+void AppendJoiningRedcodeToken(TRedcodeTokens& ParaTokens, TRedcodeToken ParaToken) {
+    if (!ParaToken.mJoined || ParaTokens.empty() || ParaTokens.back().mKind == rtk_line_break ||
+        ParaToken.mKind == rtk_line_break) {
+        ParaTokens.push_back(std::move(ParaToken));
+        return;
+    }
+    TRedcodeTokens again = TokenizeRedcode(ParaTokens.back().mText + ParaToken.mText);
+    if (again.size() == 2 && again[0].mText == ParaTokens.back().mText) {
+        ParaTokens.push_back(std::move(ParaToken));
+        return;
+    }
+    again.front().mJoined = ParaTokens.back().mJoined;
+    ParaTokens.pop_back();
+    for (TRedcodeToken& token : again)
+        ParaTokens.push_back(std::move(token));
 }
 
 bool EqualsIgnoringCase(std::string_view ParaLeft, std::string_view ParaRight) {

@@ -35,8 +35,12 @@ std::vector<TRedcodeSourceLine> SplitRedcodeLines(std::string_view ParaSource,
 }
 
 bool IsRedcodeMarkerLine(std::string_view ParaLine) {
+    constexpr std::string_view marker = ";redcode";
     const std::string_view text = TrimBlanks(ParaLine);
-    return text.size() >= 8 && EqualsIgnoringCase(text.substr(0, 8), ";redcode");
+    if (text.size() < marker.size() || !EqualsIgnoringCase(text.substr(0, marker.size()), marker))
+        return false;
+    const std::string_view rest = text.substr(marker.size());
+    return rest.empty() || rest.front() == ' ' || rest.front() == '\t' || rest.front() == '-';
 }
 
 void KeepFirstRedcodeSection(std::vector<TRedcodeSourceLine>& ParaLines) {
@@ -58,13 +62,11 @@ std::string_view RedcodeCodePart(std::string_view ParaLine) {
 
 namespace {
 
-// The text after ";keyword" when ParaLine is such a comment line, else nothing.
-// The keyword must end there: ";names" is not ";name".
-std::optional<std::string> HeaderValue(std::string_view ParaLine, std::string_view ParaKeyword) {
-    std::string_view text = TrimBlanks(ParaLine);
-    if (text.empty() || text.front() != ';')
-        return std::nullopt;
-    text = TrimBlanks(text.substr(1));
+// The text after ";keyword" when ParaComment (the text after ';' of a line that is only
+// a comment) begins with the keyword, else nothing. The keyword must end there:
+// ";names" is not ";name".
+std::optional<std::string> HeaderValue(std::string_view ParaComment, std::string_view ParaKeyword) {
+    const std::string_view text = TrimBlanks(ParaComment);
     if (text.size() < ParaKeyword.size() ||
         !EqualsIgnoringCase(text.substr(0, ParaKeyword.size()), ParaKeyword))
         return std::nullopt;
@@ -83,23 +85,44 @@ void AppendLine(std::optional<std::string>& ParaTarget, std::string ParaLine) {
 
 } // namespace
 
-TRedcodeHeader CollectRedcodeHeader(const std::vector<TRedcodeSourceLine>& ParaLines,
-                                    int ParaEndLine) {
+std::vector<TRedcodeLine> TokenizeRedcodeLines(const std::vector<TRedcodeSourceLine>& ParaLines) {
+    std::vector<TRedcodeLine> lines;
+    lines.reserve(ParaLines.size());
+    for (const TRedcodeSourceLine& source : ParaLines) {
+        TRedcodeLine& line = lines.emplace_back();
+        line.mNumber = source.mNumber;
+        const std::string_view code = RedcodeCodePart(source.mText);
+        line.mTokens = TokenizeRedcode(code);
+        if (!line.mTokens.empty() || code.size() == source.mText.size())
+            continue;
+        line.mComment = source.mText.substr(code.size() + 1);
+        if (std::optional<std::string> assertion = HeaderValue(*line.mComment, "assert")) {
+            line.mKind = rlk_assert;
+            line.mTokens = TokenizeRedcode(RedcodeCodePart(*assertion));
+        }
+    }
+    return lines;
+}
+
+TRedcodeHeader CollectRedcodeHeader(const std::vector<TRedcodeLine>& ParaLines, int ParaEndLine) {
     TRedcodeHeader header;
-    for (const TRedcodeSourceLine& line : ParaLines) {
+    for (const TRedcodeLine& line : ParaLines) {
         if (ParaEndLine > 0 && line.mNumber >= ParaEndLine)
             break;
-        if (auto name = HeaderValue(line.mText, "name"))
+        if (!line.mComment)
+            continue;
+        const std::string_view comment = *line.mComment;
+        if (auto name = HeaderValue(comment, "name"))
             header.mName = std::move(name);
-        else if (auto author = HeaderValue(line.mText, "author"))
+        else if (auto author = HeaderValue(comment, "author"))
             header.mAuthor = std::move(author);
-        else if (auto strategy = HeaderValue(line.mText, "strategy"))
+        else if (auto strategy = HeaderValue(comment, "strategy"))
             AppendLine(header.mStrategy, std::move(*strategy));
-        else if (auto version = HeaderValue(line.mText, "version"))
+        else if (auto version = HeaderValue(comment, "version"))
             header.mVersion = std::move(version);
-        else if (auto date = HeaderValue(line.mText, "date"))
+        else if (auto date = HeaderValue(comment, "date"))
             header.mDate = std::move(date);
-        else if (auto assertion = HeaderValue(line.mText, "assert"))
+        else if (auto assertion = HeaderValue(comment, "assert"))
             header.mAssertions.push_back({line.mNumber, std::move(*assertion)});
     }
     return header;

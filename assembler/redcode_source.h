@@ -1,10 +1,12 @@
 #pragma once
 
 // The first passes over a source: cut it into numbered lines (8-bit text, any line
-// ending), drop what precedes a ";redcode" line, and read the comment lines that
-// carry meaning (;name, ;author, ;strategy, ;version, ;date, ;assert).
+// ending), drop what precedes a ";redcode" line, tokenize the lines once, and read the
+// comment lines that carry meaning (;name, ;author, ;strategy, ;version, ;date,
+// ;assert).
 
 #include "assembler/assembler_messages.h"
+#include "assembler/redcode_lexer.h"
 
 #include <cstddef>
 #include <optional>
@@ -26,7 +28,8 @@ inline constexpr std::size_t RedcodeMaxLines = 1000000;
 std::vector<TRedcodeSourceLine> SplitRedcodeLines(std::string_view ParaSource,
                                                   TAssemblerMessageList& ParaMessages);
 
-// True for a ";redcode" line (";redcode-94", ";redcode-nano", ... too).
+// True for a ";redcode" line: ";redcode" followed by the end of the line, a blank or
+// '-' (";redcode-94", ";redcode-nano"). ";redcoder's note" is a comment.
 bool IsRedcodeMarkerLine(std::string_view ParaLine);
 
 // When a ";redcode" line is present, the lines before the first one are removed
@@ -36,6 +39,21 @@ void KeepFirstRedcodeSection(std::vector<TRedcodeSourceLine>& ParaLines);
 
 // The part of a line before its comment.
 std::string_view RedcodeCodePart(std::string_view ParaLine);
+
+enum TRedcodeLineKind {
+    rlk_code,   // Redcode, maybe with a comment, or a comment alone
+    rlk_assert, // an ";assert" line: its tokens are the asserted expression
+};
+
+// One source line, tokenized: the unit every later pass takes and returns.
+struct TRedcodeLine {
+    int mNumber = 0; // 1-based line number in the source
+    TRedcodeLineKind mKind = rlk_code;
+    TRedcodeTokens mTokens;              // the code before the comment
+    std::optional<std::string> mComment; // the text after ';' of a line that is only a comment
+};
+
+std::vector<TRedcodeLine> TokenizeRedcodeLines(const std::vector<TRedcodeSourceLine>& ParaLines);
 
 struct TRedcodeAssertion {
     int mLine = 0;
@@ -52,5 +70,4 @@ struct TRedcodeHeader {
 };
 
 // Reads the header comments of the lines numbered below ParaEndLine (0: all lines).
-TRedcodeHeader CollectRedcodeHeader(const std::vector<TRedcodeSourceLine>& ParaLines,
-                                    int ParaEndLine);
+TRedcodeHeader CollectRedcodeHeader(const std::vector<TRedcodeLine>& ParaLines, int ParaEndLine);

@@ -10,12 +10,15 @@
 #include "assembler/redcode_assembler.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/quorvane_version.h"
+#include "simulation/unit_TsimulatorSettings_version_001.h"
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -103,6 +106,31 @@ int Run(const TOptions& ParaOptions) {
     return written ? 0 : 1;
 }
 
+constexpr int Largest = std::numeric_limits<int>::max();
+
+// Accepts a whole number from ParaLowest to ParaHighest for ParaWhat. The refusal
+// names the range as one types it; CLI11 puts the option's name before it.
+CLI::Validator WholeNumber(const std::string& ParaWhat, int ParaLowest, int ParaHighest) {
+    const std::string range = std::to_string(ParaLowest) + " to " + std::to_string(ParaHighest);
+    return CLI::Validator(
+        [=](std::string& ParaText) -> std::string {
+            long long value = 0;
+            const char* end = ParaText.data() + ParaText.size();
+            const auto [stop, fault] = std::from_chars(ParaText.data(), end, value);
+            if (fault == std::errc() && stop == end && value >= ParaLowest && value <= ParaHighest)
+                return "";
+            return ParaWhat + " must be a whole number from " + range + ", not '" + ParaText + "'";
+        },
+        range);
+}
+
+void AddSetting(CLI::App& ParaApp, const std::string& ParaOption, int& ParaValue,
+                const std::string& ParaWhat, int ParaLowest, int ParaHighest) {
+    ParaApp.add_option(ParaOption, ParaValue, ParaWhat)
+        ->capture_default_str()
+        ->check(WholeNumber("the " + ParaWhat, ParaLowest, ParaHighest));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,32 +140,24 @@ int main(int argc, char** argv) {
     app.add_option("source", options.mSource, "Redcode source file")->required();
     app.add_option("-W", options.mListing, "write the listing (a load file) to this file");
     app.add_option("-A", options.mBinary, "write the binary warrior file to this file");
-    app.add_option("-s", settings.mCoreSize, "core size")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 16384));
-    app.add_option("-p", settings.mMaxProcesses, "processes per warrior")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.add_option("-c", settings.mMaxCycles, "cycles per round")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.add_option("-l", settings.mMaxLength, "maximum warrior length")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.add_option("-d", settings.mMinDistance, "minimum distance between warriors")
-        ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+    constexpr int most_cells = TsimulatorSettings::MaximumCoreSize;
+    AddSetting(app, "-s", settings.mCoreSize, "core size", 1, most_cells);
+    AddSetting(app, "-p", settings.mMaxProcesses, "processes per warrior", 1, Largest);
+    AddSetting(app, "-c", settings.mMaxCycles, "cycles per round", 1, Largest);
+    AddSetting(app, "-l", settings.mMaxLength, "maximum warrior length", 1, most_cells);
+    AddSetting(app, "-d", settings.mMinDistance, "minimum distance between warriors", 0, Largest);
     app.add_option("-S", settings.mPSpaceSize, "P-space size (default: core size / 16)")
-        ->check(CLI::PositiveNumber);
-    app.add_option("-r", settings.mRounds, "rounds")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
-    app.add_option("-w", settings.mWarriors, "warriors in a battle")
-        ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumber("the P-space size", 1, Largest));
+    AddSetting(app, "-r", settings.mRounds, "rounds", 1, Largest);
+    AddSetting(app, "-w", settings.mWarriors, "warriors in a battle", 1, Largest);
     app.add_flag("-8", settings.mIcws88,
                  "accept only ICWS '88 Redcode: its opcodes and modes, no modifiers");
     app.set_version_flag("--version", std::string("tollwick95 ") + QuorvaneVersion());
     CLI11_PARSE(app, argc, argv);
+    if (settings.mMaxLength > settings.mCoreSize)
+        return app.exit(CLI::ValidationError(
+            "-l", "the maximum warrior length must not exceed the core size (" +
+                      std::to_string(settings.mCoreSize) + "), not '" +
+                      std::to_string(settings.mMaxLength) + "'"));
     return Run(options);
 }

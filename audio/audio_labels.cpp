@@ -1,5 +1,7 @@
 #include "audio/audio_labels.h"
 
+#include "audio/warrior_voice.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -89,15 +91,22 @@ std::string VolumeLabelText(double ParaVolume, std::string_view ParaDecimalSepar
     // The decibels come from the gain in single precision, so that the full
     // position (a hair above 1 in double precision) reads 0 dB.
     const double decibels = 20.0 * std::log10(static_cast<float>(ParaVolume));
+    const double tenths = std::round(decibels * 10.0) / 10.0;
     return "Volume: " + volumeText + " equals " +
-           GeneralTwoDigitText(decibels, ParaDecimalSeparator) + " dB";
+           GeneralTwoDigitText(tenths, ParaDecimalSeparator) + " dB";
 }
 
 std::string PanoramaLabelText(double ParaPanorama) {
-    if (ParaPanorama == 0.5) {
-        return "Panorama: C";
+    const auto percent = static_cast<long>(std::nearbyint(ParaPanorama * 100.0));
+    if (percent <= 0) {
+        return "Panorama: mono";
     }
-    // nearbyint rounds halves to even in the default rounding mode.
-    const auto offset = static_cast<long>(std::nearbyint((2.0 * ParaPanorama - 1.0) * 100.0));
-    return "Panorama: " + std::to_string(offset);
+    if (percent >= 100) {
+        return "Panorama: full width";
+    }
+    return "Panorama: width " + std::to_string(percent) + "%";
+}
+
+std::string FrequencyPitchText(int ParaFrequency) {
+    return std::to_string(std::lround(BasePitchHz(ParaFrequency))) + " Hz";
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "audio/unit_TAudioSampleSource_version_001.h"
+#include "audio/audio_cycle_source.h"
+#include "audio/cycle_cursor.h"
+#include "audio/sound_chain.h"
+#include "audio/unit_TAudioRecorder_version_001.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -12,117 +16,185 @@ inline double DigitalClip(double ParaSample) {
     return (std::fabs(ParaSample + 1.0) - std::fabs(ParaSample - 1.0)) / 2.0;
 }
 
-// Samples each simulated cycle is heard for, or 0 when there is no finite
-// positive answer (cycles stepped by hand, a rate of 0 or below): the output
-// is silent then.
-inline double SamplesPerCycle(double ParaSampleRate, double ParaCyclesPerSecond) {
-    if (!(ParaCyclesPerSecond > 0.0)) {
-        return 0.0;
-    }
-    const double samplesPerCycle = ParaSampleRate / ParaCyclesPerSecond;
-    return (std::isfinite(samplesPerCycle) && samplesPerCycle > 0.0) ? samplesPerCycle : 0.0;
-}
-
-// The gains of the left and right channel for a stereo balance of 0 (left) to
-// 1 (right): the far side fades out while the near side stays whole, so the
-// centre plays both at full gain.
-struct TStereoGains {
-    double mLeft = 1.0;
-    double mRight = 1.0;
-};
-inline TStereoGains BalanceGains(double ParaBalance) {
-    const double balance = std::clamp(ParaBalance, 0.0, 1.0);
-    return {std::min(1.0, 2.0 * (1.0 - balance)), std::min(1.0, 2.0 * balance)};
-}
-
-// Fills the output buffers of the audio device from a battle. Runs on the
-// device's callback thread under its deadline, so it allocates nothing and
-// takes the battle's lock once per buffer. The rate is read before the lock
-// because the two locks must never be held together.
+// Fills the output buffers of an audio device (or of an offline render) from
+// a battle: reads the cycles the sound presents (TCycleCursor) and hands them
+// to the sound chain (TSoundChain), then puts the chain's stereo on the
+// chosen pair of the device's channels.
 //
-// Even channels are left, odd ones right. A change of volume or balance
-// glides to its new gain over RampSeconds, because a jump in the gain of a
-// sounding signal is heard as a click.
+// On a device's callback thread it works under the device's deadline: it
+// allocates nothing, reads the rate and the pause before the battle's lock
+// (the two locks must never be held together), and takes the battle's lock
+// once per block of at most TSoundChain::BlockFrames frames, only to copy the
+// values out; the sound is made after the lock is let go. While cycles are
+// stepped by hand or the battle is paused, the battle is not touched at all
+// and the sound fades out.
+//
+// The settings are written on the window's thread and read once per buffer,
+// each whole in an atomic value.
 class TAudioBufferFiller {
 public:
-    static constexpr double RampSeconds = 0.005;
+    TAudioBufferFiller() { mChain.Reset(mSampleRate.load()); }
 
-    // Written on the window's thread, read for every buffer on the callback
-    // thread: kept whole in one atomic 64-bit value.
     void SetVolume(double ParaVolume) { mVolume.store(ParaVolume, std::memory_order_relaxed); }
     double Volume() const { return mVolume.load(std::memory_order_relaxed); }
-    // 0 is left, 0.5 the centre, 1 right.
-    void SetBalance(double ParaBalance) { mBalance.store(ParaBalance, std::memory_order_relaxed); }
-    double Balance() const { return mBalance.load(std::memory_order_relaxed); }
-    // The next buffer starts at the gains asked for instead of gliding to them:
-    // for a stream that starts (again), where nothing sounds to glide from.
-    void RestartGains() { mRestartGains.store(true, std::memory_order_relaxed); }
+    // Stereo width, 0 (mono) to 1 (full).
+    void SetPanorama(double ParaWidth) { mPanorama.store(ParaWidth, std::memory_order_relaxed); }
+    double Panorama() const { return mPanorama.load(std::memory_order_relaxed); }
+    // "Frequency", 1 to 1000: the base pitch (BasePitchHz).
+    void SetFrequency(int ParaFrequency) {
+        mFrequency.store(ParaFrequency, std::memory_order_relaxed);
+    }
+    int Frequency() const { return mFrequency.load(std::memory_order_relaxed); }
+    // "Max Sounds": voices heard at once; 0 for every warrior.
+    void SetMaxSounds(int ParaMaxSounds) {
+        mMaxSounds.store(std::max(0, ParaMaxSounds), std::memory_order_relaxed);
+    }
+    int MaxSounds() const { return mMaxSounds.load(std::memory_order_relaxed); }
+    // The pair of device channels that carries the sound: 0 for channels 1
+    // and 2, 1 for 3 and 4, and so on. A change fades out on the old pair
+    // and in on the new one.
+    void SetChannelPair(int ParaPair) {
+        mChannelPair.store(std::max(0, ParaPair), std::memory_order_relaxed);
+    }
+    int ChannelPair() const { return mChannelPair.load(std::memory_order_relaxed); }
 
     void SetSampleRate(double ParaSampleRate) {
         mSampleRate.store(ParaSampleRate, std::memory_order_relaxed);
+        Restart();
     }
     double SampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
 
+    // The next buffer starts the sound afresh: from silence, fading in, the
+    // battle read anew and the volume taken as set. For a stream that starts.
+    void Restart() { mRestart.store(true, std::memory_order_release); }
+    // False fades the sound out and keeps it silent (before a stream stops);
+    // true lets it sound again.
+    void SetSoundWanted(bool ParaWanted) {
+        mSoundWanted.store(ParaWanted, std::memory_order_release);
+    }
+    // After the last buffer: faded out and silent.
+    bool Silent() const { return mSilent.load(std::memory_order_acquire); }
+
     // ParaOutput holds ParaFrames frames of ParaChannels interleaved samples.
-    // Every channel gets the battle's mix times the volume and its side's
-    // balance gain, clipped to -1..1; a single channel gets the volume alone.
-    // Without a source, or while cycles are stepped by hand, the buffer is
-    // silent and the battle is not touched. The first buffer (and the first
-    // after RestartGains) starts at the gains asked for; later ones glide.
+    // Two or more channels: the left and right of the sound go to the chosen
+    // pair (the first pair when the device has fewer), the others are
+    // silent; one channel gets both sides at half each. ParaTap, when given,
+    // receives the stereo sound as played (for "Record to file").
     template <typename TSample>
-    void FillInterleaved(TAudioSampleSource* ParaSource, TSample* ParaOutput,
-                         std::size_t ParaFrames, std::size_t ParaChannels);
+    void FillInterleaved(TAudioCycleSource* ParaSource, TSample* ParaOutput, std::size_t ParaFrames,
+                         std::size_t ParaChannels, TAudioRecorder* ParaTap = nullptr);
+
+    // The sound's parts, for tests.
+    const TSoundChain& Chain() const { return mChain; }
+    const TCycleCursor& Cursor() const { return mCursor; }
 
 private:
-    TStereoGains WantedGains(std::size_t ParaChannels) const;
-    static double Glide(double ParaFrom, double ParaTo, double ParaStep) {
-        return ParaFrom < ParaTo ? std::min(ParaTo, ParaFrom + ParaStep)
-                                 : std::max(ParaTo, ParaFrom - ParaStep);
-    }
+    // Reads the cycles of one block; true when the sound should be on.
+    bool ReadCycles(TAudioCycleSource* ParaSource, bool ParaBattleMoves, double ParaCyclesPerSecond,
+                    std::size_t ParaFrames);
 
     std::atomic<double> mVolume{1.0};
-    std::atomic<double> mBalance{0.5};
+    std::atomic<double> mPanorama{0.5};
+    std::atomic<int> mFrequency{1};
+    std::atomic<int> mMaxSounds{0};
+    std::atomic<int> mChannelPair{0};
     std::atomic<double> mSampleRate{44100.0};
-    std::atomic<bool> mRestartGains{true};
-    // The gains now sounding; only the thread that fills buffers touches them.
-    TStereoGains mGains;
+    std::atomic<bool> mRestart{true};
+    std::atomic<bool> mSoundWanted{true};
+    std::atomic<bool> mSilent{true};
+
+    // Only the thread that fills buffers touches these.
+    TCycleCursor mCursor;
+    TCycleEvents mEvents;
+    TSoundChain mChain;
+    std::size_t mWarriors = 0;
+    int mPlayingPair = 0;
+    std::array<double, 2 * TSoundChain::BlockFrames> mStereo{};
+    std::array<float, 2 * TSoundChain::BlockFrames> mTapped{};
 };
 
-inline TStereoGains TAudioBufferFiller::WantedGains(std::size_t ParaChannels) const {
-    const double volume = Volume();
-    if (ParaChannels < 2) {
-        return {volume, volume};
+inline bool TAudioBufferFiller::ReadCycles(TAudioCycleSource* ParaSource, bool ParaBattleMoves,
+                                           double ParaCyclesPerSecond, std::size_t ParaFrames) {
+    mEvents.Clear();
+    if (!ParaBattleMoves) {
+        return false;
     }
-    const TStereoGains balance = BalanceGains(Balance());
-    return {volume * balance.mLeft, volume * balance.mRight};
-}
-
-template <typename TSample>
-void TAudioBufferFiller::FillInterleaved(TAudioSampleSource* ParaSource, TSample* ParaOutput,
-                                         std::size_t ParaFrames, std::size_t ParaChannels) {
-    const TStereoGains wanted = WantedGains(ParaChannels);
-    const double samplesPerCycle =
-        ParaSource == nullptr ? 0.0 : SamplesPerCycle(SampleRate(), ParaSource->CyclesPerSecond());
-    if (mRestartGains.exchange(false, std::memory_order_relaxed) || samplesPerCycle == 0.0) {
-        // Nothing sounded before: no glide is needed.
-        mGains = wanted;
-    }
-    if (samplesPerCycle == 0.0) {
-        std::fill(ParaOutput, ParaOutput + ParaFrames * ParaChannels, TSample(0));
-        return;
-    }
-    const double rampSamples = RampSeconds * SampleRate();
-    const double step = rampSamples > 1.0 ? 1.0 / rampSamples : 1.0;
     ParaSource->Lock();
+    const TAudioBattleView view = ParaSource->View();
+    mCursor.BeginBlock(view, ParaCyclesPerSecond, mChain.SampleRate());
+    const std::size_t warriors =
+        std::min(static_cast<std::size_t>(std::max(view.mWarriors, 0)), TCycleEvents::MaxWarriors);
     for (std::size_t frame = 0; frame < ParaFrames; ++frame) {
-        mGains.mLeft = Glide(mGains.mLeft, wanted.mLeft, step);
-        mGains.mRight = Glide(mGains.mRight, wanted.mRight, step);
-        const double sample = ParaSource->GetAudioSample(samplesPerCycle);
-        TSample* out = ParaOutput + frame * ParaChannels;
-        for (std::size_t channel = 0; channel < ParaChannels; ++channel) {
-            const double gain = (channel % 2 == 0) ? mGains.mLeft : mGains.mRight;
-            out[channel] = static_cast<TSample>(DigitalClip(sample * gain));
+        std::int32_t cycle = 0;
+        if (mCursor.NextSample(cycle) && mEvents.Add(frame)) {
+            double* values = mEvents.Values(mEvents.Count() - 1);
+            for (std::size_t warrior = 0; warrior < warriors; ++warrior) {
+                values[warrior] = ParaSource->CycleValue(static_cast<std::int32_t>(warrior), cycle);
+            }
         }
     }
     ParaSource->UnLock();
+    mWarriors = warriors;
+    return mCursor.Sounding();
+}
+
+template <typename TSample>
+void TAudioBufferFiller::FillInterleaved(TAudioCycleSource* ParaSource, TSample* ParaOutput,
+                                         std::size_t ParaFrames, std::size_t ParaChannels,
+                                         TAudioRecorder* ParaTap) {
+    if (mRestart.exchange(false, std::memory_order_acq_rel)) {
+        mChain.Reset(SampleRate());
+        mCursor.Reset();
+        mWarriors = 0;
+        mPlayingPair = ChannelPair();
+    }
+    TSoundSettings settings;
+    settings.mVolume = Volume();
+    settings.mPanorama = Panorama();
+    settings.mFrequency = Frequency();
+    settings.mMaxSounds = static_cast<std::size_t>(MaxSounds());
+    const int wantedPair = ChannelPair();
+    // Read before the battle's lock, which must never be held with the rate's.
+    const double cyclesPerSecond = ParaSource == nullptr ? 0.0 : ParaSource->CyclesPerSecond();
+    const bool battleMoves = ParaSource != nullptr && std::isfinite(cyclesPerSecond) &&
+                             cyclesPerSecond > 0.0 && !ParaSource->Paused();
+    if (!battleMoves && ParaSource == nullptr) {
+        mWarriors = 0; // nothing to hold on to: the voices rest
+    }
+    const bool wanted = mSoundWanted.load(std::memory_order_acquire);
+
+    for (std::size_t done = 0; done < ParaFrames;) {
+        const std::size_t frames = std::min(ParaFrames - done, TSoundChain::BlockFrames);
+        const bool sounding = ReadCycles(ParaSource, battleMoves, cyclesPerSecond, frames);
+        if (mPlayingPair != wantedPair && mChain.Silent()) {
+            mPlayingPair = wantedPair;
+        }
+        const bool on = wanted && sounding && mPlayingPair == wantedPair;
+        mChain.Render(mEvents, mWarriors, on, settings, mStereo.data(), frames);
+
+        const std::size_t pairs = ParaChannels / 2;
+        const std::size_t pair = static_cast<std::size_t>(mPlayingPair) < pairs
+                                     ? static_cast<std::size_t>(mPlayingPair)
+                                     : 0;
+        TSample* out = ParaOutput + done * ParaChannels;
+        std::fill(out, out + frames * ParaChannels, TSample(0));
+        for (std::size_t frame = 0; frame < frames; ++frame) {
+            const double left = DigitalClip(mStereo[2 * frame]);
+            const double right = DigitalClip(mStereo[2 * frame + 1]);
+            TSample* at = out + frame * ParaChannels;
+            if (ParaChannels >= 2) {
+                at[2 * pair] = static_cast<TSample>(left);
+                at[2 * pair + 1] = static_cast<TSample>(right);
+            } else if (ParaChannels == 1) {
+                at[0] = static_cast<TSample>(0.5 * (left + right));
+            }
+            mTapped[2 * frame] = static_cast<float>(left);
+            mTapped[2 * frame + 1] = static_cast<float>(right);
+        }
+        if (ParaTap != nullptr) {
+            ParaTap->Push(mTapped.data(), frames);
+        }
+        done += frames;
+    }
+    mSilent.store(mChain.Silent(), std::memory_order_release);
 }

@@ -4,10 +4,12 @@
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -191,6 +193,7 @@ void TAudioHost::SetActive(bool ParaActive) {
         return;
     }
     if (!ParaActive) {
+        FadeOut();
         try {
             if (mStream && mStream->mAudio.isStreamRunning()) {
                 mStream->mAudio.stopStream();
@@ -208,13 +211,31 @@ void TAudioHost::SetActive(bool ParaActive) {
         return;
     }
     StartPendingRecording();
-    mFiller.RestartGains();
+    mFiller.SetSoundWanted(true);
+    mFiller.Restart();
     try {
         mStream->mAudio.startStream();
         mActive = true;
     } catch (const RtAudioError& error) {
         mLastError = error.getMessage();
         CloseStream();
+    }
+}
+
+// Lets the callback fade the sound out before the stream stops. A stream that
+// has stalled gets no more than FadeOutWaitMilliseconds.
+void TAudioHost::FadeOut() {
+    mFiller.SetSoundWanted(false);
+    if (!mStream || !mStream->mAudio.isStreamRunning()) {
+        return;
+    }
+    // The fade itself, and the buffer under way when it was asked for.
+    const std::uint64_t start = mBuffersPlayed.load(std::memory_order_relaxed);
+    for (int waited = 0; waited < FadeOutWaitMilliseconds; ++waited) {
+        if (mFiller.Silent() && mBuffersPlayed.load(std::memory_order_relaxed) > start + 1) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -295,8 +316,7 @@ bool TAudioHost::StartPendingRecording() {
         return true;
     }
     std::string error;
-    if (!mRecorder.Start(mRecordPath, static_cast<int>(mSampleRate),
-                         static_cast<int>(mStreamChannels), error)) {
+    if (!mRecorder.Start(mRecordPath, static_cast<int>(mSampleRate), 2, error)) {
         mLastError = error;
         mRecordPath.clear();
         return false;
@@ -319,9 +339,22 @@ int TAudioHost::Callback(void* ParaOutput, void* /*ParaInput*/, unsigned int Par
     return 0;
 }
 
+// The device may still be inside a callback when its stream has been
+// stopped, so the hand-over of the source is a handshake of its own: the
+// callback announces the fill before it looks at the source, and the window's
+// thread swaps the source and then waits until no fill is under way. Either
+// the fill sees the new source, or the swap sees the fill and waits for it.
+void TAudioHost::SetSampleSource(TAudioCycleSource* ParaSource) {
+    mSource.store(ParaSource, std::memory_order_seq_cst);
+    while (mFilling.load(std::memory_order_seq_cst)) {
+        std::this_thread::yield();
+    }
+}
+
 void TAudioHost::FillBuffer(float* ParaOutput, unsigned int ParaFrames) {
-    mFiller.FillInterleaved(mSource.load(std::memory_order_acquire), ParaOutput, ParaFrames,
-                            mStreamChannels);
-    mRecorder.Push(ParaOutput, ParaFrames);
+    mFilling.store(true, std::memory_order_seq_cst);
+    mFiller.FillInterleaved(mSource.load(std::memory_order_seq_cst), ParaOutput, ParaFrames,
+                            mStreamChannels, &mRecorder);
+    mFilling.store(false, std::memory_order_release);
     mBuffersPlayed.fetch_add(1, std::memory_order_relaxed);
 }

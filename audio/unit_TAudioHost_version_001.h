@@ -1,8 +1,8 @@
 #pragma once
 
+#include "audio/audio_cycle_source.h"
 #include "audio/unit_TAudioBufferFiller_version_001.h"
 #include "audio/unit_TAudioRecorder_version_001.h"
-#include "audio/unit_TAudioSampleSource_version_001.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,10 +22,15 @@ std::vector<std::string> ChannelPairNames(const std::vector<std::string>& ParaCh
 // opens the chosen one and, while active, fills its buffers from a battle
 // through TAudioBufferFiller on the device's callback thread. Everything but
 // the callback is meant for the window's thread.
+//
+// The sound fades in when the stream starts, and the stream stops only once
+// the sound has faded out: switching audio on or off, Start and Stop, and a
+// change of device never click.
 class TAudioHost {
 public:
     static constexpr unsigned DefaultSampleRate = 44100;
     static constexpr unsigned DefaultBufferSize = 256;
+    static constexpr int FadeOutWaitMilliseconds = 250;
 
     TAudioHost();
     ~TAudioHost();
@@ -55,7 +60,8 @@ public:
 
     // Streams between SetActive(true) and SetActive(false). Activating without
     // a chosen driver does nothing; a device that cannot be opened leaves the
-    // host inactive with the reason in LastError.
+    // host inactive with the reason in LastError. Deactivating waits (at most
+    // FadeOutWaitMilliseconds) for the sound to fade out before the stream stops.
     bool Active() const { return mActive; }
     void SetActive(bool ParaActive);
     std::string LastError() const;
@@ -65,21 +71,29 @@ public:
     double SampleRate() const { return mSampleRate; }
     unsigned BufferSize() const { return mBufferSize; }
 
-    // The battle to play, or nullptr for silence. It must stay alive while
-    // the host is active.
-    void SetSampleSource(TAudioSampleSource* ParaSource) {
-        mSource.store(ParaSource, std::memory_order_release);
-    }
+    // The battle to play, or nullptr for silence. Once it returns, the
+    // callback no longer reads the source it replaced (a buffer being filled
+    // from it is waited for), which may then be destroyed.
+    void SetSampleSource(TAudioCycleSource* ParaSource);
+    // What the listener sets (see TAudioBufferFiller): the volume, 0 to 1;
+    // the stereo width, 0 (mono) to 1; "Frequency", 1 to 1000; "Max Sounds"
+    // (0 for every warrior); and the pair of channels that carries the sound.
     void SetVolume(double ParaVolume) { mFiller.SetVolume(ParaVolume); }
     double Volume() const { return mFiller.Volume(); }
-    // Stereo balance, 0 left to 1 right (see TAudioBufferFiller).
-    void SetBalance(double ParaBalance) { mFiller.SetBalance(ParaBalance); }
-    double Balance() const { return mFiller.Balance(); }
+    void SetPanorama(double ParaWidth) { mFiller.SetPanorama(ParaWidth); }
+    double Panorama() const { return mFiller.Panorama(); }
+    void SetFrequency(int ParaFrequency) { mFiller.SetFrequency(ParaFrequency); }
+    int Frequency() const { return mFiller.Frequency(); }
+    void SetMaxSounds(int ParaMaxSounds) { mFiller.SetMaxSounds(ParaMaxSounds); }
+    int MaxSounds() const { return mFiller.MaxSounds(); }
+    void SetChannelPair(int ParaPair) { mFiller.SetChannelPair(ParaPair); }
+    int ChannelPair() const { return mFiller.ChannelPair(); }
 
-    // Records what is played into a WAV file, across deactivations, until
-    // StopRecording or another driver is chosen. Started while inactive, the
-    // file is created at the next activation (when the stream's format is
-    // known). False with the reason when the file cannot be created.
+    // Records what is played (the stereo sound, whichever channels carry it)
+    // into a WAV file, across deactivations, until StopRecording or another
+    // driver is chosen. Started while inactive, the file is created at the
+    // next activation (when the stream's rate is known). False with the
+    // reason when the file cannot be created.
     bool StartRecording(const std::string& ParaPath, std::string& ParaError);
     void StopRecording(std::string& ParaError);
     bool RecordingRequested() const { return !mRecordPath.empty(); }
@@ -95,6 +109,7 @@ private:
     static int Callback(void* ParaOutput, void* ParaInput, unsigned int ParaFrames,
                         double ParaStreamTime, unsigned int ParaStatus, void* ParaUserData);
     void FillBuffer(float* ParaOutput, unsigned int ParaFrames);
+    void FadeOut();
     bool OpenStream();
     void CloseStream();
     bool StartPendingRecording();
@@ -110,7 +125,9 @@ private:
     unsigned mStreamChannels = 0;
 
     TAudioBufferFiller mFiller;
-    std::atomic<TAudioSampleSource*> mSource{nullptr};
+    std::atomic<TAudioCycleSource*> mSource{nullptr};
+    // Set by the callback while it fills a buffer from mSource.
+    std::atomic<bool> mFilling{false};
     TAudioRecorder mRecorder;
     std::string mRecordPath;
 

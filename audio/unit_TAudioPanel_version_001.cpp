@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -47,6 +48,11 @@ TAudioPanel::TAudioPanel(QWidget* ParaParent, const QString& ParaSettingsPath)
     : QWidget(ParaParent), mHost(std::make_unique<TAudioHost>()), mSettingsFile(ParaSettingsPath) {
     setObjectName(QStringLiteral("AudioControls"));
     CreateControls();
+    // The sound starts out as the controls stand.
+    mHost->SetVolume(fVol);
+    mHost->SetPanorama(fPan);
+    mHost->SetFrequency(mScrollBarFrequency->value());
+    mHost->SetMaxSounds(mScrollBarMaxSounds->value());
 
     // Filling the list selects its first entry; nothing is chosen until the
     // settings file says so.
@@ -108,15 +114,15 @@ void TAudioPanel::CreateControls() {
     grid->addWidget(mCheckBoxEnableAudio, 2, 0, 1, 2);
     grid->addWidget(mCheckBoxRecord, 2, 2, 1, 2);
 
-    // Max sounds, frequency and the channel pair are kept and shown, but the sound
-    // does not use them yet: they are greyed out and say so.
-    const QString notUsedYet = QStringLiteral("This setting does not change the sound yet");
-    mChannelBox->setToolTip(notUsedYet);
-    mLbChannels->setToolTip(notUsedYet);
-
     mEditMaxSounds = NewEdit("EditMaxSounds", "2", this);
     mScrollBarMaxSounds = NewScrollBar("ScrollBarMaxSounds", 1, 100, 10, this);
     auto* labelMaxSounds = new QLabel(QStringLiteral("Max Sounds:"), this);
+    const QString maxSoundsTip =
+        QStringLiteral("At most this many warriors are heard at once: the most active ones");
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{labelMaxSounds, mEditMaxSounds, mScrollBarMaxSounds}) {
+        control->setToolTip(maxSoundsTip);
+    }
     grid->addWidget(labelMaxSounds, 3, 0);
     grid->addWidget(mEditMaxSounds, 3, 1);
     grid->addWidget(mScrollBarMaxSounds, 3, 2, 1, 2);
@@ -124,15 +130,18 @@ void TAudioPanel::CreateControls() {
     mEditFrequency = NewEdit("EditFrequency", "1", this);
     mScrollBarFrequency = NewScrollBar("ScrollBarFrequency", 1, 1000, 1, this);
     auto* labelFrequency = new QLabel(QStringLiteral("Frequency:"), this);
+    mLbFrequencyPitch = new QLabel(QString::fromStdString(FrequencyPitchText(1)), this);
+    mLbFrequencyPitch->setObjectName(QStringLiteral("LbFrequencyPitch"));
+    const QString frequencyTip =
+        QStringLiteral("The base pitch of the warriors' voices: an octave higher every 250 steps");
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{labelFrequency, mEditFrequency, mScrollBarFrequency}) {
+        control->setToolTip(frequencyTip);
+    }
     grid->addWidget(labelFrequency, 4, 0);
     grid->addWidget(mEditFrequency, 4, 1);
     grid->addWidget(mScrollBarFrequency, 4, 2, 1, 2);
-    for (QWidget* unused :
-         std::initializer_list<QWidget*>{labelMaxSounds, mEditMaxSounds, mScrollBarMaxSounds,
-                                         labelFrequency, mEditFrequency, mScrollBarFrequency}) {
-        unused->setEnabled(false);
-        unused->setToolTip(notUsedYet);
-    }
+    grid->addWidget(mLbFrequencyPitch, 4, 4);
 
     mLbVolume = new QLabel(QString::fromStdString(VolumeLabelText(fVol, DecimalSeparator())), this);
     mLbVolume->setObjectName(QStringLiteral("LbVolume"));
@@ -143,15 +152,18 @@ void TAudioPanel::CreateControls() {
     mLbPanorama = new QLabel(QString::fromStdString(PanoramaLabelText(fPan)), this);
     mLbPanorama->setObjectName(QStringLiteral("LbPanorama"));
     mSbPan = NewScrollBar("SbPan", 0, 100, 50, this);
+    mSbPan->setToolTip(QStringLiteral("How far apart the warriors stand, from mono to the far "
+                                      "left and right"));
     grid->addWidget(mLbPanorama, 6, 0, 1, 2);
     grid->addWidget(mSbPan, 6, 2, 1, 2);
 
     mLbStatus = new QLabel(this);
     mLbStatus->setObjectName(QStringLiteral("LbAudioStatus"));
     mLbStatus->setWordWrap(true);
-    grid->addWidget(mLbStatus, 7, 0, 1, 4);
+    grid->addWidget(mLbStatus, 7, 0, 1, 5);
 
     connect(mDriverCombo, &QComboBox::currentIndexChanged, this, &TAudioPanel::DriverComboChange);
+    connect(mChannelBox, &QComboBox::currentIndexChanged, this, &TAudioPanel::ChannelBoxChange);
     connect(mBtCP, &QPushButton::clicked, this, &TAudioPanel::Bt_CPClick);
     connect(mCheckBoxEnableAudio, &QCheckBox::clicked, this,
             &TAudioPanel::CheckBoxEnableAudioClick);
@@ -201,7 +213,7 @@ void TAudioPanel::UpdateDeviceControls() {
     const bool anyDriver = mDriverCombo->count() > 0;
     const bool driverChosen = mHost->DriverIndex() >= 0;
     mDriverCombo->setEnabled(anyDriver);
-    mChannelBox->setEnabled(false);
+    mChannelBox->setEnabled(mChannelBox->count() > 0);
     mCheckBoxEnableAudio->setEnabled(anyDriver);
     mCheckBoxRecord->setEnabled(driverChosen);
     mBtCP->setEnabled(driverChosen && !mHost->ControlPanelProgram().empty());
@@ -257,6 +269,10 @@ void TAudioPanel::DriverComboChange() {
     UpdateDeviceControls();
 }
 
+void TAudioPanel::ChannelBoxChange() {
+    mHost->SetChannelPair(std::max(0, mChannelBox->currentIndex()));
+}
+
 void TAudioPanel::Bt_CPClick() {
     const std::string program = mHost->ControlPanelProgram();
     if (!program.empty()) {
@@ -304,7 +320,7 @@ void TAudioPanel::SbVolumeChange() {
 
 void TAudioPanel::SbPanChange() {
     fPan = PanoramaFromPosition(mSbPan->value());
-    mHost->SetBalance(fPan);
+    mHost->SetPanorama(fPan);
     mLbPanorama->setText(QString::fromStdString(PanoramaLabelText(fPan)));
 }
 
@@ -332,6 +348,9 @@ void TAudioPanel::MirrorEditToScrollBar(QLineEdit* ParaEdit, QScrollBar* ParaScr
 
 void TAudioPanel::ScrollBarFrequencyChange() {
     MirrorScrollBarToEdit(mScrollBarFrequency, mEditFrequency);
+    mHost->SetFrequency(mScrollBarFrequency->value());
+    mLbFrequencyPitch->setText(
+        QString::fromStdString(FrequencyPitchText(mScrollBarFrequency->value())));
 }
 
 void TAudioPanel::EditFrequencyChange() {
@@ -340,6 +359,7 @@ void TAudioPanel::EditFrequencyChange() {
 
 void TAudioPanel::ScrollBarMaxSoundsChange() {
     MirrorScrollBarToEdit(mScrollBarMaxSounds, mEditMaxSounds);
+    mHost->SetMaxSounds(mScrollBarMaxSounds->value());
 }
 
 void TAudioPanel::EditMaxSoundsChange() {

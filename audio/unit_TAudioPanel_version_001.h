@@ -2,8 +2,9 @@
 
 // The audio controls of the main window: driver and channel pair choice, the
 // driver's control panel, "Enable audio", "Record to file", max sounds and
-// frequency, volume and panorama. Owns the audio host, reads the audio
-// settings file when created and writes it when the simulation closes.
+// frequency, volume and panorama (the stereo width). Owns the audio host,
+// reads the audio settings file when created and writes it when the
+// simulation closes.
 //
 // The main window creates it in its audio place, hands it the simulator and
 // forwards its battle signals (BattleStarting, BattleStopping,
@@ -25,7 +26,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class TSimulator;
-class TAudioSampleSource;
+class TAudioCycleSource;
 
 class TAudioPanel : public QWidget {
     Q_OBJECT
@@ -64,6 +65,7 @@ public slots:
 
 private slots:
     void DriverComboChange();
+    void ChannelBoxChange();
     void Bt_CPClick();
     void CheckBoxEnableAudioClick();
     void CheckBoxRecordClick();
@@ -87,7 +89,7 @@ private:
     QString AskRecordFileName();
 
     std::unique_ptr<TAudioHost> mHost;
-    std::unique_ptr<TAudioSampleSource> mSource;
+    std::unique_ptr<TAudioCycleSource> mSource;
     TAudioSettingsFile mSettingsFile;
     TAudioSettings mStoredSettings;
     std::function<QString()> mRecordFileNameProvider;
@@ -109,6 +111,7 @@ private:
     QScrollBar* mScrollBarMaxSounds = nullptr;
     QLineEdit* mEditFrequency = nullptr;
     QScrollBar* mScrollBarFrequency = nullptr;
+    QLabel* mLbFrequencyPitch = nullptr;
     QLabel* mLbVolume = nullptr;
     QScrollBar* mSbVolume = nullptr;
     QLabel* mLbPanorama = nullptr;

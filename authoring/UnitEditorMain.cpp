@@ -1,8 +1,12 @@
 #include "authoring/UnitEditorMain.h"
 
+#include "authoring/background_compile.h"
 #include "authoring/benchmark_dialog.h"
+#include "authoring/optimize_dialog.h"
+#include "authoring/redcode_syntax_lexer.h"
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
+#include "battle/battle_runner.h"
 #include "core/unit_Tinstruction_version_001.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 
@@ -24,6 +28,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +37,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -109,10 +116,32 @@ void KeepIndentation(QsciScintilla* ParaEditor, int ParaCharacter) {
 }
 
 // "FILE:LINE: error: ..." or "FILE:LINE: warning: ...": the assembler's messages.
+const QRegularExpression& MessagePattern() {
+    static const QRegularExpression pattern(QStringLiteral(":(\\d+): (error|warning):"));
+    return pattern;
+}
+
 int SourceLineOfMessage(const QString& ParaMessage) {
-    static const QRegularExpression pattern(QStringLiteral(":(\\d+): (?:error|warning):"));
-    const QRegularExpressionMatch match = pattern.match(ParaMessage);
+    const QRegularExpressionMatch match = MessagePattern().match(ParaMessage);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+bool IsErrorMessage(const QString& ParaMessage) {
+    const QRegularExpressionMatch match = MessagePattern().match(ParaMessage);
+    return match.hasMatch() && match.captured(2) == QLatin1String("error");
+}
+
+// The first error among the messages, else their first line: what a sentence about
+// a failed compile quotes.
+QString FirstErrorMessage(const QString& ParaMessages) {
+    const QStringList lines = ParaMessages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (IsErrorMessage(line)) {
+            return line.trimmed();
+        }
+    }
+    return lines.isEmpty() ? QStringLiteral("no warrior and no message")
+                           : lines.constFirst().trimmed();
 }
 
 // Line numbers are wide enough for the longest one, and for at least two digits.
@@ -121,10 +150,15 @@ void FitLineNumberMargin(QsciScintilla* ParaEditor) {
     ParaEditor->setMarginWidth(0, QString(digits + 1, QLatin1Char('9')));
 }
 
-QsciScintilla* CreateEditorPane(QWidget* ParaParent) {
+// A pane; with ParaColoured its text is coloured as Redcode.
+QsciScintilla* CreateEditorPane(QWidget* ParaParent, bool ParaColoured = false) {
     auto* editor = new QsciScintilla(ParaParent);
     editor->setUtf8(true);
     editor->setFont(EditorFont());
+    if (ParaColoured) {
+        // Before the margins are set up: a new lexer restyles the whole pane.
+        editor->setLexer(new TRedcodeSyntaxLexer(EditorFont(), editor));
+    }
     editor->setMarginType(0, QsciScintilla::NumberMargin);
     editor->setMarginLineNumbers(0, true);
     editor->setMarginsFont(EditorFont());
@@ -181,11 +215,44 @@ QString InstructionListingLine(const TRedcodeInstruction& ParaInstruction) {
            Field5(ParaInstruction.mValueB);
 }
 
-// Source files are UTF-8 on this platform; older 8-bit files still load, read as Latin-1.
-QString SourceTextFromBytes(const QByteArray& ParaBytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(ParaBytes);
-    return decoder.hasError() ? QString::fromLatin1(ParaBytes) : text;
+// The largest source file the editor loads: the assembler reads no more than this.
+constexpr qint64 MaxSourceFileBytes = 16 * 1024 * 1024;
+
+// Control characters that plain text holds: tab, line ends, form feed, and the
+// end-of-file mark old DOS editors left at the end.
+bool IsTextControl(char16_t ParaCharacter) {
+    return ParaCharacter == u'\t' || ParaCharacter == u'\n' || ParaCharacter == u'\r' ||
+           ParaCharacter == u'\v' || ParaCharacter == u'\f' || ParaCharacter == 0x1A;
+}
+
+// Source files are UTF-8 on this platform; older 8-bit files still load, read as
+// Latin-1. Anything else (a warrior's binary file, a picture) is refused rather than
+// shown in part: false, with ParaWhy saying what is wrong.
+bool SourceTextFromBytes(const QByteArray& ParaBytes, QString& ParaText, QString& ParaWhy) {
+    if (const qsizetype zero = ParaBytes.indexOf('\0'); zero >= 0) {
+        ParaWhy = QStringLiteral("it holds a NUL byte (at byte %1), so it is not a text file")
+                      .arg(zero + 1);
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(ParaBytes);
+    if (decoder.hasError()) {
+        text = QString::fromLatin1(ParaBytes);
+    }
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1); // the byte order mark some editors write first
+    }
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t character = text[at].unicode();
+        if ((character < 0x20 || character == 0x7F) && !IsTextControl(character)) {
+            ParaWhy = QStringLiteral("it holds the control character 0x%1, so it is not a "
+                                     "text file")
+                          .arg(static_cast<int>(character), 2, 16, QLatin1Char('0'));
+            return false;
+        }
+    }
+    ParaText = text;
+    return true;
 }
 
 // The assembler's texts and the warrior's name and author are 8-bit, one byte a character.
@@ -226,10 +293,14 @@ QString ShippedWarriorsFolder() {
 }
 
 TFormEditorMain::TFormEditorMain(QWidget* ParaParent)
-    : QMainWindow(ParaParent), mRedcodeCompiler(std::make_unique<TRedcodeCompiler>()) {
+    : QMainWindow(ParaParent), mRedcodeCompiler(std::make_unique<TRedcodeCompiler>()),
+      mBackgroundCompile(new TBackgroundCompile(this)) {
     setWindowTitle(QStringLiteral("Quorvane (Editing warrior 0: unknown)"));
     CreatePanes();
     CreateMenus();
+    CreateCompileProgress();
+    connect(mBackgroundCompile, &TBackgroundCompile::Finished, this,
+            &TFormEditorMain::FinishCompile);
     resize(DesignedClientWidth, DesignedClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -250,13 +321,26 @@ void TFormEditorMain::CreatePanes() {
     auto* panelLayout = new QVBoxLayout(panel2);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
-    mSynEditMain = CreateEditorPane(panel2);
+    mSynEditMain = CreateEditorPane(panel2, true);
     mSynEditMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The messages of the last compile, marked at their lines.
+    mSynEditMain->setMarginType(1, QsciScintilla::SymbolMargin);
+    mSynEditMain->setMarginWidth(1, 14);
+    mSynEditMain->setMarginMarkerMask(1, (1 << ErrorMarker) | (1 << WarningMarker));
+    mSynEditMain->markerDefine(QsciScintilla::Circle, ErrorMarker);
+    mSynEditMain->setMarkerBackgroundColor(QColor(0xD0, 0x00, 0x00), ErrorMarker);
+    mSynEditMain->setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), ErrorMarker);
+    mSynEditMain->markerDefine(QsciScintilla::RightTriangle, WarningMarker);
+    mSynEditMain->setMarkerBackgroundColor(QColor(0xF0, 0xA0, 0x00), WarningMarker);
+    mSynEditMain->setMarkerForegroundColor(QColor(0x90, 0x60, 0x00), WarningMarker);
     panelLayout->addWidget(mSynEditMain);
     mStatusBar1 = new QStatusBar(panel2);
     mStatusBar1->setSizeGripEnabled(false);
+    // The bar takes the pane's width and asks for none of its own: the compile's
+    // progress appearing in it must not push the splitter aside.
+    mStatusBar1->setSizePolicy(QSizePolicy::Ignored, mStatusBar1->sizePolicy().verticalPolicy());
     // The last panel says whether the source is compiled.
-    const int panelWidths[4] = {100, 100, 130, 100};
+    const int panelWidths[4] = {100, 100, 130, 130};
     const QString panelTexts[4] = {QStringLiteral("Y:"), QStringLiteral("X: "),
                                    QStringLiteral("Offset:"), QString()};
     for (int panel = 0; panel < 4; ++panel) {
@@ -267,7 +351,8 @@ void TFormEditorMain::CreatePanes() {
     panelLayout->addWidget(mStatusBar1);
 
     mPageControl1 = new QTabWidget(upper);
-    mSynEditAssemblyText = CreateEditorPane(mPageControl1);
+    // The listing is Redcode as well.
+    mSynEditAssemblyText = CreateEditorPane(mPageControl1, true);
     mSynEditAssemblyBinary = CreateEditorPane(mPageControl1);
     mPageControl1->addTab(mSynEditAssemblyText, QStringLiteral("Text"));
     mPageControl1->addTab(mSynEditAssemblyBinary, QStringLiteral("Binary"));
@@ -283,7 +368,32 @@ void TFormEditorMain::CreatePanes() {
             [this] { DisplayCarretPositionText(); });
     connect(mSynEditMain, &QsciScintilla::modificationChanged, this,
             [this] { ShowModificationInCaption(); });
+    connect(mSynEditMain, &QsciScintilla::textChanged, this, [this] {
+        mChangedSinceCompile = true;
+        ShowCompileState();
+    });
     mSynEditMessage->viewport()->installEventFilter(this);
+}
+
+// The progress of a running compile, beside the compile state: a busy bar, the time
+// it has taken and its Cancel button, all hidden while no compile runs.
+void TFormEditorMain::CreateCompileProgress() {
+    mCompileProgress = new QProgressBar(mStatusBar1);
+    mCompileProgress->setRange(0, 0);
+    mCompileProgress->setMaximumWidth(90);
+    mCompileProgress->setMaximumHeight(16);
+    mCompileProgress->setTextVisible(false);
+    mCompileProgress->hide();
+    mStatusBar1->addWidget(mCompileProgress);
+    mCompileCancel = new QPushButton(QStringLiteral("Cancel"), mStatusBar1);
+    mCompileCancel->setToolTip(QStringLiteral("Stop the assembler"));
+    mCompileCancel->hide();
+    connect(mCompileCancel, &QPushButton::clicked, this, &TFormEditorMain::CancelCompile1Click);
+    mStatusBar1->addWidget(mCompileCancel);
+    mCompileClock = new QTimer(this);
+    mCompileClock->setInterval(500);
+    connect(mCompileClock, &QTimer::timeout, this, [this] { ShowCompileState(); });
+    ShowCompileState();
 }
 
 void TFormEditorMain::CreateMenus() {
@@ -293,6 +403,9 @@ void TFormEditorMain::CreateMenus() {
     mCompile1 =
         fileMenu->addAction(QStringLiteral("&Compile"), this, &TFormEditorMain::Compile1Click);
     mCompile1->setShortcut(Qt::Key_F9);
+    mCancelCompile1 = fileMenu->addAction(QStringLiteral("Ca&ncel Compile"), this,
+                                          &TFormEditorMain::CancelCompile1Click);
+    mCancelCompile1->setEnabled(false);
     mSave1 = fileMenu->addAction(QStringLiteral("&Save"), this, &TFormEditorMain::Save1Click);
     mSave1->setShortcut(QKeySequence::Save);
     mSaveAs1 =
@@ -301,6 +414,8 @@ void TFormEditorMain::CreateMenus() {
     fileMenu->addSeparator();
     mBenchmark1 = fileMenu->addAction(QStringLiteral("&Benchmark..."), this,
                                       &TFormEditorMain::Benchmark1Click);
+    mOptimize1 =
+        fileMenu->addAction(QStringLiteral("&Optimize..."), this, &TFormEditorMain::Optimize1Click);
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     mZoomIn = viewMenu->addAction(QStringLiteral("Zoom &In"), this, &TFormEditorMain::ZoomInClick);
@@ -319,6 +434,7 @@ void TFormEditorMain::CreateMenus() {
     mPopupMenu1 = new QMenu(this);
     mPopupMenu1->addAction(mLoad1);
     mPopupMenu1->addAction(mCompile1);
+    mPopupMenu1->addAction(mCancelCompile1);
     mPopupMenu1->addAction(mSave1);
     mPopupMenu1->addAction(mSaveAs1);
     connect(mSynEditMain, &QWidget::customContextMenuRequested, this,
@@ -431,22 +547,52 @@ void TFormEditorMain::ShowMessage(const QString& ParaTitle, const QString& ParaT
 }
 
 bool TFormEditorMain::LoadFromFile(const QString& ParaFileName) {
+    const auto refuse = [this, &ParaFileName](const QString& ParaWhy) {
+        ShowMessage(QStringLiteral("Load"),
+                    QStringLiteral("Cannot load \"%1\": %2.").arg(ParaFileName, ParaWhy));
+        return false;
+    };
     QFile file(ParaFileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Load"),
-                    QStringLiteral("Cannot read \"%1\": %2").arg(ParaFileName, file.errorString()));
-        return false;
+        return refuse(file.errorString());
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > MaxSourceFileBytes) {
+        return refuse(QStringLiteral("it is larger than %1 bytes").arg(MaxSourceFileBytes));
+    }
+    const QByteArray bytes = file.read(MaxSourceFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        ShowMessage(QStringLiteral("Load"),
-                    QStringLiteral("Cannot read \"%1\": %2").arg(ParaFileName, file.errorString()));
-        return false;
+        return refuse(file.errorString());
     }
-    mSynEditMain->setText(SourceTextFromBytes(bytes));
+    if (bytes.size() > MaxSourceFileBytes) {
+        return refuse(QStringLiteral("it is larger than %1 bytes").arg(MaxSourceFileBytes));
+    }
+    QString text;
+    QString why;
+    if (!SourceTextFromBytes(bytes, text, why)) {
+        return refuse(why);
+    }
+    // The source of the last compile is gone: its warrior, its compile still running
+    // and its marks no longer belong to what the pane shows.
+    if (IsCompiling()) {
+        mBackgroundCompile->Cancel();
+        mBackgroundCompile->Wait();
+    }
+    const QString before = mSynEditMain->text();
+    mSynEditMain->setText(text);
+    if (mSynEditMain->text() != text) {
+        // Never show (and later save) less than the file holds.
+        mSynEditMain->setText(before);
+        return refuse(QStringLiteral("the editor cannot hold its text"));
+    }
+    mSynEditMain->markerDeleteAll();
+    if (mCompileState != ecs_never) {
+        mCompileState = ecs_reloaded;
+    }
     mCurrentFileName = ParaFileName;
     mSynEditMain->setModified(false);
     ShowModificationInCaption();
+    ShowCompileState();
+    emit CompileStateChanged();
     return true;
 }
 
@@ -486,10 +632,23 @@ QString TFormEditorMain::BenchmarkStartFolder() {
     return !shipped.isEmpty() && QFileInfo(benchmark).isDir() ? benchmark : shipped;
 }
 
-void TFormEditorMain::Benchmark1Click() {
+// A warrior compiled for other battle settings is compiled again for these first: the
+// battles must fight the warrior the settings make of the source.
+bool TFormEditorMain::ReadyForBenchmark() {
+    if (mCompileState == ecs_compiled && CompiledForOtherSettings()) {
+        Compile(ecr_user);
+    }
     if (!HasCompiledWarrior()) {
         ShowMessage(QStringLiteral("Benchmark"),
-                    QStringLiteral("Compile the warrior before benchmarking it."));
+                    QStringLiteral("Compile the warrior before benchmarking it: %1.")
+                        .arg(NotCompiledReason()));
+        return false;
+    }
+    return true;
+}
+
+void TFormEditorMain::Benchmark1Click() {
+    if (!ReadyForBenchmark()) {
         return;
     }
     const QString folder = QFileDialog::getExistingDirectory(
@@ -501,9 +660,7 @@ void TFormEditorMain::Benchmark1Click() {
 }
 
 bool TFormEditorMain::StartBenchmark(const QString& ParaFolder) {
-    if (!HasCompiledWarrior()) {
-        ShowMessage(QStringLiteral("Benchmark"),
-                    QStringLiteral("Compile the warrior before benchmarking it."));
+    if (!ReadyForBenchmark()) {
         return false;
     }
     if (mBenchmarkDialog == nullptr)
@@ -523,6 +680,49 @@ bool TFormEditorMain::StartBenchmark(const QString& ParaFolder) {
     mBenchmarkDialog->show();
     mBenchmarkDialog->raise();
     return true;
+}
+
+void TFormEditorMain::Optimize1Click() {
+    if (mOptimizeDialog == nullptr)
+        mOptimizeDialog = new TOptimizeDialog(*this);
+    if (!mOptimizeDialog->IsRunning())
+        mOptimizeDialog->Prepare(mBattleSettings != nullptr ? *mBattleSettings
+                                                            : TsimulatorSettings(),
+                                 BenchmarkStartFolder());
+    mOptimizeDialog->show();
+    mOptimizeDialog->raise();
+}
+
+void TFormEditorMain::ReplaceSourceText(const QString& ParaText) {
+    // Scintilla counts in bytes of the document's UTF-8.
+    const QByteArray before = mSynEditMain->text().toUtf8();
+    const QByteArray after = ParaText.toUtf8();
+    const auto continuation = [](const QByteArray& ParaBytes, qsizetype ParaAt) {
+        return ParaAt < ParaBytes.size() &&
+               (static_cast<unsigned char>(ParaBytes[ParaAt]) & 0xC0) == 0x80;
+    };
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    while (prefix > 0 && (continuation(before, prefix) || continuation(after, prefix)))
+        --prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    while (suffix > 0 && (continuation(before, before.size() - suffix) ||
+                          continuation(after, after.size() - suffix)))
+        --suffix;
+    if (prefix == before.size() && prefix == after.size())
+        return;
+    const QByteArray middle = after.mid(prefix, after.size() - prefix - suffix);
+    mSynEditMain->beginUndoAction();
+    mSynEditMain->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
+                                static_cast<unsigned long>(prefix),
+                                static_cast<long>(before.size() - suffix));
+    mSynEditMain->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                                static_cast<uintptr_t>(middle.size()), middle.constData());
+    mSynEditMain->endUndoAction();
 }
 
 void TFormEditorMain::ForgetLastFolder() {
@@ -584,7 +784,11 @@ bool TFormEditorMain::SaveAs1Click() {
 }
 
 void TFormEditorMain::Compile1Click() {
-    Compile();
+    StartCompile(ecr_user);
+}
+
+void TFormEditorMain::CancelCompile1Click() {
+    CancelCompile();
 }
 
 bool TFormEditorMain::IsModified() const {
@@ -610,13 +814,161 @@ bool TFormEditorMain::ConfirmDiscardChanges() {
     }
 }
 
-bool TFormEditorMain::Compile() {
-    const bool succeeded = CompileSource();
-    mHasCompiledWarrior = succeeded;
-    mStatusPanel[3]->setText(succeeded ? QStringLiteral("Compiled")
-                                       : QStringLiteral("Not compiled"));
-    emit Compiled(succeeded);
-    return succeeded;
+TAssemblerSettings TFormEditorMain::CompileSettings() const {
+    const TsimulatorSettings settings =
+        mBattleSettings != nullptr ? *mBattleSettings : TsimulatorSettings();
+    // A duel is always two warriors; all against all are as many as the list holds,
+    // but never fewer than two, so that the first warrior of a list in the making is
+    // not assembled for a battle alone.
+    const int warriors = settings.BattleType() == sbt_duel ? 2 : std::max(2, mListedWarriors);
+    return AssemblerSettingsFor(settings, warriors);
+}
+
+bool TFormEditorMain::CompiledForOtherSettings() const {
+    const TAssemblerSettings used = mRedcodeCompiler->AssemblerSettings();
+    const TAssemblerSettings now = CompileSettings();
+    return used.mCoreSize != now.mCoreSize || used.mMaxProcesses != now.mMaxProcesses ||
+           used.mMaxCycles != now.mMaxCycles || used.mMaxLength != now.mMaxLength ||
+           used.mMinDistance != now.mMinDistance || used.PSpaceSize() != now.PSpaceSize() ||
+           used.mRounds != now.mRounds || used.mWarriors != now.mWarriors ||
+           used.mIcws88 != now.mIcws88;
+}
+
+bool TFormEditorMain::IsCompiling() const {
+    return mCompileState == ecs_compiling;
+}
+
+bool TFormEditorMain::HasCompiledWarrior() const {
+    return mCompileState == ecs_compiled && !CompiledForOtherSettings();
+}
+
+QString TFormEditorMain::NotCompiledReason() const {
+    switch (mCompileState) {
+    case ecs_never:
+        return QStringLiteral("it was never compiled");
+    case ecs_compiling:
+        return QStringLiteral("it is being compiled");
+    case ecs_failed:
+        return QStringLiteral("its last compile failed: %1").arg(mCompileFailure);
+    case ecs_cancelled:
+        return QStringLiteral("its last compile was cancelled");
+    case ecs_reloaded:
+        return QStringLiteral("its source was loaded from a file and not compiled since");
+    case ecs_compiled:
+        break;
+    }
+    return CompiledForOtherSettings()
+               ? QStringLiteral("it was compiled for other battle settings than those in force")
+               : QString();
+}
+
+void TFormEditorMain::StartCompile(TCompileReason ParaReason) {
+    TRedcodeCompiler job = *mRedcodeCompiler;
+    job.SetInputText(mSynEditMain->text().toLatin1().toStdString());
+    job.SetAssemblerSettings(CompileSettings());
+    mCompileReason = ParaReason;
+    mCompileState = ecs_compiling;
+    mChangedSinceCompile = false;
+    mCompileTime.start();
+    mBackgroundCompile->Start(job);
+    mCompileClock->start();
+    ShowCompileState();
+    emit CompileStateChanged();
+}
+
+bool TFormEditorMain::Compile(TCompileReason ParaReason) {
+    StartCompile(ParaReason);
+    mBackgroundCompile->Wait();
+    FinishCompile();
+    return HasCompiledWarrior();
+}
+
+void TFormEditorMain::FollowBattleChange() {
+    if (IsCompiling()) {
+        StartCompile(mCompileReason);
+    } else if (mCompileState == ecs_compiled && CompiledForOtherSettings()) {
+        Compile(ecr_settings);
+    }
+}
+
+void TFormEditorMain::CancelCompile() {
+    if (IsCompiling()) {
+        mBackgroundCompile->Cancel();
+    }
+}
+
+// Takes over the compiler of the compile that ended, with its results.
+void TFormEditorMain::FinishCompile() {
+    if (!IsCompiling()) {
+        return;
+    }
+    *mRedcodeCompiler = mBackgroundCompile->Result();
+    mCompileClock->stop();
+    const TRedcodeCompiler& compiler = *mRedcodeCompiler;
+    const bool driverFailed = !compiler.Cancelled() && !compiler.FailureText().empty();
+    mSynEditMain->markerDeleteAll();
+    if (compiler.Cancelled()) {
+        mCompileState = ecs_cancelled;
+        mSynEditMessage->setText(QStringLiteral("The compile was cancelled.\n"));
+    } else if (driverFailed) {
+        mCompileState = ecs_failed;
+        mCompileFailure = FromAssemblerText(compiler.FailureText());
+        mSynEditMessage->setText(QStringLiteral("The compile failed: %1\n").arg(mCompileFailure));
+    } else {
+        ShowAssemblerResults();
+        MarkMessagesInMargin();
+        mCompileState = compiler.ProducedWarrior() ? ecs_compiled : ecs_failed;
+        mCompileFailure = FirstErrorMessage(mSynEditMessage->text());
+    }
+    ShowCompileState();
+    emit Compiled(HasCompiledWarrior());
+    emit CompileStateChanged();
+    if (driverFailed && mCompileReason == ecr_user) {
+        ShowCompileFailure();
+    }
+}
+
+// The assembler could not do its work: the user who asked for the compile is told at
+// once, with the four traditional lines and then what the driver knows.
+void TFormEditorMain::ShowCompileFailure() {
+    ShowMessage(
+        QStringLiteral("Compile"),
+        QStringLiteral("Some kind of problem occured, you'll have to figure it out for now...\n"
+                       "Maybe TOLLWICK95.EXE missing ?\nMaybe files in use ?\n"
+                       "Good luck with figuring it out ! ;) :)...\n\n") +
+            mCompileFailure);
+}
+
+// "Compiled", "Modified" (compiled, changed since), "Compiling... 3 s" or "Not
+// compiled", with the reason as the panel's tip.
+void TFormEditorMain::ShowCompileState() {
+    const bool compiling = IsCompiling();
+    QString text = QStringLiteral("Not compiled");
+    if (compiling) {
+        text = QStringLiteral("Compiling\u2026 %1 s").arg(mCompileTime.elapsed() / 1000);
+    } else if (HasCompiledWarrior()) {
+        text = mChangedSinceCompile ? QStringLiteral("Modified") : QStringLiteral("Compiled");
+    }
+    mStatusPanel[3]->setText(text);
+    mStatusPanel[3]->setToolTip(compiling || HasCompiledWarrior()
+                                    ? QString()
+                                    : QStringLiteral("Not compiled: ") + NotCompiledReason());
+    mCompileProgress->setVisible(compiling);
+    mCompileCancel->setVisible(compiling);
+    mCancelCompile1->setEnabled(compiling);
+}
+
+// Every message that names a line of the source marks it: errors with a red circle,
+// warnings with an orange triangle.
+void TFormEditorMain::MarkMessagesInMargin() {
+    for (int line = 0; line < mSynEditMessage->lines(); ++line) {
+        const QString message = mSynEditMessage->text(line);
+        const int sourceLine = SourceLineOfMessage(message);
+        if (sourceLine > 0 && sourceLine <= mSynEditMain->lines()) {
+            mSynEditMain->markerAdd(sourceLine - 1,
+                                    IsErrorMessage(message) ? ErrorMarker : WarningMarker);
+        }
+    }
 }
 
 void TFormEditorMain::MessageLineActivated(int ParaMessageLine) {
@@ -627,33 +979,6 @@ void TFormEditorMain::MessageLineActivated(int ParaMessageLine) {
     mSynEditMain->setCursorPosition(sourceLine - 1, 0);
     mSynEditMain->ensureLineVisible(sourceLine - 1);
     mSynEditMain->setFocus();
-}
-
-bool TFormEditorMain::CompileSource() {
-    mRedcodeCompiler->SetInputText(mSynEditMain->text().toLatin1().toStdString());
-    bool compiled = false;
-    try {
-        compiled = mRedcodeCompiler->Compile();
-    } catch (const std::exception& error) {
-        // A working file that cannot be written or read: say so rather than end the program.
-        ShowMessage(QStringLiteral("Compile"), QStringLiteral("The assembler could not be run: %1")
-                                                   .arg(QString::fromLocal8Bit(error.what())));
-        return false;
-    }
-    if (!compiled) {
-        // The four traditional lines, then what the driver knows about the failure.
-        QString text =
-            QStringLiteral("Some kind of problem occured, you'll have to figure it out for now...\n"
-                           "Maybe TOLLWICK95.EXE missing ?\nMaybe files in use ?\n"
-                           "Good luck with figuring it out ! ;) :)...\n");
-        if (!mRedcodeCompiler->FailureText().empty()) {
-            text += QLatin1Char('\n') + FromAssemblerText(mRedcodeCompiler->FailureText());
-        }
-        ShowMessage(QStringLiteral("Compile"), text);
-        return false;
-    }
-    ShowAssemblerResults();
-    return mRedcodeCompiler->ProducedWarrior();
 }
 
 // The messages name the source as the user knows it, not the private working file the

@@ -5,6 +5,9 @@
 // Each warrior of the main window's list owns one; closing it only hides it, so its
 // text and compiled warrior live as long as the warrior.
 
+#include "assembler/assembler_settings.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -14,19 +17,31 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QsciScintilla;
+class TBackgroundCompile;
 class TRedcodeCompiler;
 class TRedcodeWarrior;
 class TBenchmarkDialog;
+class TOptimizeDialog;
 class TsimulatorSettings;
 
 class TFormEditorMain : public QMainWindow {
     Q_OBJECT
 
 public:
+    // Who asked for a compile: the user sees a message box when the assembler cannot
+    // be run; a recompile for new battle settings reports in the messages pane only.
+    enum TCompileReason { ecr_user, ecr_settings };
+    // The margin markers of the last compile's messages, on the source pane.
+    static constexpr int ErrorMarker = 0;
+    static constexpr int WarningMarker = 1;
+
     explicit TFormEditorMain(QWidget* ParaParent = nullptr);
     ~TFormEditorMain() override;
 
@@ -42,7 +57,11 @@ public:
     QAction* CompileAction() const { return mCompile1; }
     QAction* SaveAction() const { return mSave1; }
     QAction* SaveAsAction() const { return mSaveAs1; }
+    QAction* CancelCompileAction() const { return mCancelCompile1; }
+    QPushButton* CompileCancelButton() const { return mCompileCancel; }
+    QProgressBar* CompileProgress() const { return mCompileProgress; }
     QAction* BenchmarkAction() const { return mBenchmark1; }
+    QAction* OptimizeAction() const { return mOptimize1; }
     QAction* ZoomInAction() const { return mZoomIn; }
     QAction* ZoomOutAction() const { return mZoomOut; }
     QAction* ZoomResetAction() const { return mZoomReset; }
@@ -50,19 +69,45 @@ public:
     // Caret line, column and offset in the whole text, in the status bar.
     void DisplayCarretPositionText();
 
-    // Reads a source file into the source pane; false, with a message shown, when the
-    // file cannot be read.
+    // Reads a source file into the source pane; false, with a message shown and the
+    // pane unchanged, when the file cannot be read or is not text (NUL bytes, control
+    // characters). The warrior counts as not compiled until the new source is.
     bool LoadFromFile(const QString& ParaFileName);
     // Writes the source pane to a file; false, with a message shown, on failure.
     bool SaveToFile(const QString& ParaFileName);
-    // Compiles the source pane and fills the result panes. False when the source did
-    // not assemble (the messages pane says why) or the assembler could not be run (a
-    // message box says why); the warrior then counts as not compiled.
-    bool Compile();
+    // Compiles the source pane for the battle settings in force and fills the result
+    // panes, waiting for the end (for scripted use; the window's commands use
+    // StartCompile). False when the source did not assemble (the messages pane says
+    // why) or the assembler could not be run (a message box says why when the user
+    // asked); the warrior then counts as not compiled.
+    bool Compile(TCompileReason ParaReason = ecr_user);
+    // Starts compiling the source pane and returns at once; the window stays usable,
+    // shows the compile's progress and offers Cancel. Compiled follows at the end. A
+    // compile still running is replaced.
+    void StartCompile(TCompileReason ParaReason = ecr_user);
+    // Stops a running compile; the warrior counts as not compiled.
+    void CancelCompile();
+    bool IsCompiling() const;
 
-    // True only while the source's last compile produced a warrior; a failed compile
-    // clears it, so the main window can refuse to start stale code.
-    bool HasCompiledWarrior() const { return mHasCompiledWarrior; }
+    // True only while the source's last compile produced a warrior, for the battle
+    // settings in force; a failed compile, a new file or other settings clear it, so
+    // the main window can refuse to start stale code.
+    bool HasCompiledWarrior() const;
+    // Why HasCompiledWarrior is false ("it was never compiled", "its last compile
+    // failed: ..."), to finish a sentence about the warrior; empty when it is true.
+    QString NotCompiledReason() const;
+    // True when the last compile was for other battle settings than those in force.
+    bool CompiledForOtherSettings() const;
+    // What the next compile tells the assembler about the battle.
+    TAssemblerSettings CompileSettings() const;
+    // How many warriors the list holds; in a battle of all against all the assembler's
+    // WARRIORS follows it.
+    void SetListedWarriors(int ParaCount) { mListedWarriors = ParaCount; }
+    // The battle the warrior is assembled for has changed (the list's count): a compile
+    // that runs starts over, and a warrior compiled for the old battle is compiled again
+    // at once. It compiled before, so that is quick, and the list is right again before
+    // anything can start a battle.
+    void FollowBattleChange();
     // True when the source has changed since it was loaded or saved.
     bool IsModified() const;
     // Asks Save / Discard / Cancel when the source has unsaved changes; false when the
@@ -79,8 +124,8 @@ public:
     // last used in any editor, else the shipped warriors.
     QString DialogStartFolder() const;
 
-    // The battle settings a benchmark uses (not owned; the main window's). Without
-    // them a benchmark runs on the standard settings.
+    // The battle settings every compile and benchmark uses (not owned; the main
+    // window's). Without them both use the standard settings.
     void SetBattleSettings(const TsimulatorSettings* ParaSettings) {
         mBattleSettings = ParaSettings;
     }
@@ -92,6 +137,11 @@ public:
     // Where the Benchmark folder dialog opens: the folder last benchmarked, else the
     // shipped benchmark folder.
     static QString BenchmarkStartFolder();
+    // The optimisation window, once it has been opened.
+    TOptimizeDialog* OptimizeDialog() const { return mOptimizeDialog; }
+    // Replaces the source pane's text by ParaText as one step that Undo takes back,
+    // rewriting only the stretch from the first to the last difference.
+    void ReplaceSourceText(const QString& ParaText);
 
     // The file the dialogs start at: the last one loaded or saved.
     const QString& CurrentFileName() const { return mCurrentFileName; }
@@ -108,6 +158,9 @@ signals:
     void Closing();
     // A compile has ended; the main window refreshes the warrior's row.
     void Compiled(bool ParaSucceeded);
+    // Whether the warrior counts as compiled may have changed: a compile started or
+    // ended, or a new file was loaded.
+    void CompileStateChanged();
 
 public slots:
     void Load1Click();
@@ -117,8 +170,11 @@ public slots:
     // Asks for a file name and saves there; false when cancelled or not saved.
     bool SaveAs1Click();
     void Compile1Click();
+    void CancelCompile1Click();
     // Asks for a folder and benchmarks the compiled warrior against it.
     void Benchmark1Click();
+    // Opens the optimisation window on the source's constants.
+    void Optimize1Click();
     // A line of the messages pane was chosen: when it names a source line, the caret
     // goes there.
     void MessageLineActivated(int ParaMessageLine);
@@ -135,14 +191,40 @@ protected:
 private:
     void CreatePanes();
     void CreateMenus();
+    void CreateCompileProgress();
     void ShowMessage(const QString& ParaTitle, const QString& ParaText);
-    bool CompileSource();
+    void FinishCompile();
+    void ShowCompileFailure();
     void ShowAssemblerResults();
+    void MarkMessagesInMargin();
+    void ShowCompileState();
     void ShowModificationInCaption();
     QString AskFileName(bool ParaForSaving);
+    bool ReadyForBenchmark();
     QList<QsciScintilla*> Panes() const;
 
+    // How far the source is from a warrior the battle can use.
+    enum TCompileState {
+        ecs_never,     // never compiled
+        ecs_compiling, // a compile runs
+        ecs_compiled,  // the last compile produced a warrior
+        ecs_failed,    // the last compile produced none
+        ecs_cancelled, // the last compile was cancelled
+        ecs_reloaded,  // a file was loaded after the last compile
+    };
+
     std::unique_ptr<TRedcodeCompiler> mRedcodeCompiler;
+    TBackgroundCompile* mBackgroundCompile = nullptr;
+    TCompileState mCompileState = ecs_never;
+    TCompileReason mCompileReason = ecr_user;
+    QString mCompileFailure;
+    bool mChangedSinceCompile = false;
+    int mListedWarriors = 1;
+    QElapsedTimer mCompileTime;
+    QTimer* mCompileClock = nullptr;
+    QProgressBar* mCompileProgress = nullptr;
+    QPushButton* mCompileCancel = nullptr;
+    QAction* mCancelCompile1 = nullptr;
     QsciScintilla* mSynEditMain = nullptr;
     QsciScintilla* mSynEditAssemblyText = nullptr;
     QsciScintilla* mSynEditAssemblyBinary = nullptr;
@@ -155,6 +237,8 @@ private:
     QAction* mSave1 = nullptr;
     QAction* mSaveAs1 = nullptr;
     QAction* mBenchmark1 = nullptr;
+    QAction* mOptimize1 = nullptr;
+    TOptimizeDialog* mOptimizeDialog = nullptr;
     const TsimulatorSettings* mBattleSettings = nullptr;
     TBenchmarkDialog* mBenchmarkDialog = nullptr;
     QAction* mZoomIn = nullptr;
@@ -163,7 +247,6 @@ private:
     QMenu* mPopupMenu1 = nullptr;
     QString mCurrentFileName;
     QString mUntitledName = QStringLiteral("untitled");
-    bool mHasCompiledWarrior = false;
 };
 
 // The listing of a compiled warrior as the Binary page shows it.

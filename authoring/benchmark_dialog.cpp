@@ -20,22 +20,25 @@ namespace {
 
 enum EResultColumn { rcName, rcAuthor, rcWins, rcLosses, rcTies, rcScore, rcColumnCount };
 
+// Wide enough for the names and authors of published warriors before the user
+// widens them; the columns grow to their longest text at the end.
+constexpr int TextColumnWidth = 220;
+
 // The benched warrior first, then every warrior of the folder that loads; what did
 // not load is described in ParaSkipped.
 std::vector<TLoadedWarrior> LoadBenchRoster(const TRedcodeWarrior& ParaWarrior,
                                             const std::string& ParaName,
                                             const std::string& ParaFolder,
-                                            const TsimulatorSettings& ParaSettings,
+                                            const TAssemblerSettings& ParaSettings,
                                             std::string& ParaSkipped) {
     std::vector<TLoadedWarrior> roster(1);
     roster[0].mFile = ParaName;
     roster[0].mWarrior = ParaWarrior;
     std::ostringstream skipped;
-    const TAssemblerSettings assemblerSettings = AssemblerSettingsFor(ParaSettings, 2);
     for (const std::string& file : ExpandWarriorSet({ParaFolder}, skipped)) {
         TLoadedWarrior warrior;
         std::string error;
-        if (LoadBattleWarrior(file, assemblerSettings, warrior, error))
+        if (LoadBattleWarrior(file, ParaSettings, warrior, error))
             roster.push_back(std::move(warrior));
         else
             skipped << error << '\n';
@@ -44,17 +47,25 @@ std::vector<TLoadedWarrior> LoadBenchRoster(const TRedcodeWarrior& ParaWarrior,
     return roster;
 }
 
-QTableWidgetItem* NumberItem(const QString& ParaText) {
-    auto* item = new QTableWidgetItem(ParaText);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
+// A cell that shows ParaText and sorts by ParaValue, so that 83.33 comes before
+// 100.00 and 9 before 10.
+class TNumberItem : public QTableWidgetItem {
+public:
+    TNumberItem(double ParaValue, const QString& ParaText) : QTableWidgetItem(ParaText) {
+        setData(Qt::UserRole, ParaValue);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& ParaOther) const override {
+        return data(Qt::UserRole).toDouble() < ParaOther.data(Qt::UserRole).toDouble();
+    }
+};
 
 } // namespace
 
 TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     setWindowTitle(QStringLiteral("Benchmark"));
     setModal(false);
+    setSizeGripEnabled(true);
     mStatusLabel = new QLabel(this);
     mStatusLabel->setWordWrap(true);
     mProgressBar = new QProgressBar(this);
@@ -63,8 +74,22 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
                                              QStringLiteral("Wins"), QStringLiteral("Losses"),
                                              QStringLiteral("Ties"), QStringLiteral("Score")});
     mResultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mResultTable->verticalHeader()->hide();
-    mResultTable->horizontalHeader()->setStretchLastSection(true);
+    QHeaderView* header = mResultTable->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->resizeSection(rcName, TextColumnWidth);
+    header->resizeSection(rcAuthor, TextColumnWidth);
+    // The numbers need no more room than their header or a score such as 266.67.
+    const QFontMetrics metrics(mResultTable->font());
+    for (const int column : {rcWins, rcLosses, rcTies, rcScore})
+        header->resizeSection(column, metrics.horizontalAdvance(QStringLiteral("Losses")) + 32);
+    mResultTable->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+    // Rows stay in the folder's order until a header is clicked.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    mResultTable->setSortingEnabled(true);
     mAverageLabel = new QLabel(this);
     mButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     mCancelButton = mButtons->addButton(QDialogButtonBox::Cancel);
@@ -79,7 +104,7 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     layout->addWidget(mResultTable, 1);
     layout->addWidget(mAverageLabel);
     layout->addWidget(mButtons);
-    resize(640, 420);
+    resize(840, 480);
 }
 
 TBenchmarkDialog::~TBenchmarkDialog() {
@@ -97,21 +122,28 @@ bool TBenchmarkDialog::Start(const TRedcodeWarrior& ParaWarrior, const QString& 
     mCancel = false;
     mFinished = false;
     mResultTable->setRowCount(0);
+    mScoreSum = 0.0;
+    mBattlesDone = 0;
     mAverageLabel->clear();
     mProgressBar->setRange(0, 0); // busy until the folder is loaded
     mCancelButton->setEnabled(true);
     mStatusLabel->setText(QStringLiteral("Benchmarking %1 against %2 ...")
                               .arg(ParaName, QDir::toNativeSeparators(ParaFolder)));
+    TBattleSetup setup;
+    setup.mSettings = ParaSettings;
+    setup.mAssemblerSettings = AssemblerSettingsFor(ParaSettings, 2);
+    setup.mSeed = FreshBattleSeed();
     const auto jobs = static_cast<std::int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
     mWorker = std::thread([this, warrior = ParaWarrior, name = ParaName.toStdString(),
                            folder = QDir(ParaFolder).absolutePath().toStdString(),
-                           settings = ParaSettings, jobs]() {
-        std::string skipped;
+                           setup = std::move(setup), jobs]() {
+        std::string skippedText;
         const std::vector<TLoadedWarrior> roster =
-            LoadBenchRoster(warrior, name, folder, settings, skipped);
+            LoadBenchRoster(warrior, name, folder, setup.mAssemblerSettings, skippedText);
+        const QString skipped = QString::fromStdString(skippedText);
         if (roster.size() < 2) {
-            const QString text = QStringLiteral("The folder holds no warrior that loads.\n") +
-                                 QString::fromStdString(skipped);
+            const QString text =
+                QStringLiteral("The folder holds no warrior that loads.\n") + skipped;
             QMetaObject::invokeMethod(this, [this, text] { ShowFailure(text); });
             return;
         }
@@ -120,23 +152,28 @@ bool TBenchmarkDialog::Start(const TRedcodeWarrior& ParaWarrior, const QString& 
             pairings.push_back({0, opponent});
         const int total = static_cast<int>(pairings.size());
         QMetaObject::invokeMethod(this, [this, total] { ShowTotal(total); });
-        const TBattleProgress progress = [this](std::size_t ParaDone) {
-            const int done = static_cast<int>(ParaDone);
-            QMetaObject::invokeMethod(this, [this, done] { ShowProgress(done); });
+        const double perRound = 100.0 / std::max(setup.mSettings.MaxRounds(), 1);
+        const TPairResultSink addRow = [&](std::size_t ParaPairing,
+                                           const TPairBattleResult& ParaResult) {
+            const TRedcodeWarrior& opponent = roster[pairings[ParaPairing].mSecond].mWarrior;
+            const TRow row{QString::fromStdString(opponent.Name()),
+                           QString::fromStdString(opponent.Author()),
+                           ParaResult[0].mWins,
+                           ParaResult[1].mWins,
+                           ParaResult[0].mTies,
+                           ParaResult[0].mScore * perRound};
+            QMetaObject::invokeMethod(this, [this, row] { AddRow(row); });
         };
-        std::vector<TPairBattleResult> results;
+        TThreadBattleExecutor executor(jobs);
         std::string error;
-        if (!RunPairBattles(settings, roster, pairings, std::nullopt, jobs, results, error,
-                            progress, &mCancel)) {
-            const QString text = QString::fromStdString(error);
-            QMetaObject::invokeMethod(this, [this, text] { ShowFailure(text); });
-            return;
-        }
-        TTournamentResult tournament =
-            CollectTournament(true, settings.MaxRounds(), roster, pairings, results);
-        QMetaObject::invokeMethod(
-            this, [this, tournament = std::move(tournament),
-                   text = QString::fromStdString(skipped)] { ShowResult(tournament, text); });
+        const int rounds = setup.mSettings.MaxRounds();
+        if (RunPairBattles(setup, roster, pairings, executor, addRow, error, &mCancel))
+            QMetaObject::invokeMethod(this, [this, rounds, skipped] { ShowDone(rounds, skipped); });
+        else if (mCancel)
+            QMetaObject::invokeMethod(this, [this, skipped] { ShowCancelled(skipped); });
+        else
+            QMetaObject::invokeMethod(
+                this, [this, text = QString::fromStdString(error)] { ShowFailure(text); });
     });
     return true;
 }
@@ -160,35 +197,68 @@ void TBenchmarkDialog::ShowTotal(int ParaBattles) {
     mProgressBar->setValue(0);
 }
 
-void TBenchmarkDialog::ShowProgress(int ParaBattlesDone) {
-    mProgressBar->setValue(std::max(mProgressBar->value(), ParaBattlesDone));
+void TBenchmarkDialog::AddRow(const TRow& ParaRow) {
+    // Sorting is held while the row is filled, then the table sorts it into place.
+    mResultTable->setSortingEnabled(false);
+    const int row = mResultTable->rowCount();
+    mResultTable->insertRow(row);
+    mResultTable->setItem(row, rcName, new QTableWidgetItem(ParaRow.mName));
+    mResultTable->setItem(row, rcAuthor, new QTableWidgetItem(ParaRow.mAuthor));
+    mResultTable->setItem(row, rcWins,
+                          new TNumberItem(ParaRow.mWins, QString::number(ParaRow.mWins)));
+    mResultTable->setItem(row, rcLosses,
+                          new TNumberItem(ParaRow.mLosses, QString::number(ParaRow.mLosses)));
+    mResultTable->setItem(row, rcTies,
+                          new TNumberItem(ParaRow.mTies, QString::number(ParaRow.mTies)));
+    mResultTable->setItem(row, rcScore,
+                          new TNumberItem(ParaRow.mScore, QString::number(ParaRow.mScore, 'f', 2)));
+    mResultTable->setSortingEnabled(true);
+    mScoreSum += ParaRow.mScore;
+    ++mBattlesDone;
+    mProgressBar->setValue(mBattlesDone);
+    ShowAverage(false);
 }
 
-void TBenchmarkDialog::ShowResult(const TTournamentResult& ParaResult, const QString& ParaSkipped) {
-    for (const TTournamentBattle& battle : ParaResult.mBattles) {
-        const TTournamentWarrior& opponent = ParaResult.mWarriors[battle.mSecond];
-        const int row = mResultTable->rowCount();
-        mResultTable->insertRow(row);
-        mResultTable->setItem(row, rcName,
-                              new QTableWidgetItem(QString::fromStdString(opponent.mName)));
-        mResultTable->setItem(row, rcAuthor,
-                              new QTableWidgetItem(QString::fromStdString(opponent.mAuthor)));
-        mResultTable->setItem(row, rcWins, NumberItem(QString::number(battle.mFirstWins)));
-        mResultTable->setItem(row, rcLosses, NumberItem(QString::number(battle.mSecondWins)));
-        mResultTable->setItem(row, rcTies, NumberItem(QString::number(battle.mTies)));
-        mResultTable->setItem(row, rcScore,
-                              NumberItem(QString::number(battle.mFirstScore, 'f', 2)));
+void TBenchmarkDialog::ShowAverage(bool ParaPartial) {
+    if (mBattlesDone == 0) {
+        mAverageLabel->setText(ParaPartial ? QStringLiteral("No battle finished.") : QString());
+        return;
     }
-    mResultTable->resizeColumnsToContents();
+    const QString average = QString::number(mScoreSum / mBattlesDone, 'f', 2);
     mAverageLabel->setText(
-        QStringLiteral("Average score: %1").arg(ParaResult.mWarriors[0].AverageScore(), 0, 'f', 2));
+        ParaPartial ? QStringLiteral("Average score of the %1 battles that finished: %2 (partial)")
+                          .arg(mBattlesDone)
+                          .arg(average)
+                    : QStringLiteral("Average score: %1").arg(average));
+}
+
+void TBenchmarkDialog::FitTextColumns() {
+    for (const int column : {rcName, rcAuthor}) {
+        mResultTable->resizeColumnToContents(column);
+        if (mResultTable->columnWidth(column) < TextColumnWidth)
+            mResultTable->setColumnWidth(column, TextColumnWidth);
+    }
+}
+
+void TBenchmarkDialog::ShowDone(int ParaRounds, const QString& ParaSkipped) {
     mProgressBar->setValue(mProgressBar->maximum());
-    QString status = QStringLiteral("Done: %1 battles of %2 rounds.")
-                         .arg(ParaResult.mBattles.size())
-                         .arg(ParaResult.mRounds);
+    QString status =
+        QStringLiteral("Done: %1 battles of %2 rounds.").arg(mBattlesDone).arg(ParaRounds);
     if (!ParaSkipped.isEmpty())
         status += QStringLiteral("\nLeft out:\n") + ParaSkipped.trimmed();
     mStatusLabel->setText(status);
+    EndRun();
+}
+
+void TBenchmarkDialog::ShowCancelled(const QString& ParaSkipped) {
+    QString status =
+        QStringLiteral("Cancelled: %1 of %2 battles finished; the results are partial.")
+            .arg(mBattlesDone)
+            .arg(mProgressBar->maximum());
+    if (!ParaSkipped.isEmpty())
+        status += QStringLiteral("\nLeft out:\n") + ParaSkipped.trimmed();
+    mStatusLabel->setText(status);
+    ShowAverage(true);
     EndRun();
 }
 
@@ -202,6 +272,7 @@ void TBenchmarkDialog::ShowFailure(const QString& ParaText) {
 void TBenchmarkDialog::EndRun() {
     mFinished = true;
     mCancelButton->setEnabled(false);
+    FitTextColumns();
     if (mWorker.joinable())
         mWorker.join();
     emit Finished();

@@ -1,9 +1,10 @@
 #pragma once
 
 // The editor's benchmark: its compiled warrior fights each warrior of a folder in a
-// battle of its own, on worker threads, while the window stays responsive. The
-// dialog shows the progress, can cancel, and ends with the per-opponent table and
-// the average score.
+// battle of its own, on worker threads, while the window stays responsive. Each
+// battle's row appears as it ends; the columns sort by a click on their header.
+// Cancel stops the battles under way and keeps the rows of those that ended, with
+// their average, marked as partial.
 
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 
@@ -19,7 +20,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class TRedcodeWarrior;
-struct TTournamentResult;
 
 class TBenchmarkDialog : public QDialog {
     Q_OBJECT
@@ -33,12 +33,13 @@ public:
     // ParaFolder with ParaSettings. Refused (false) while another benchmark runs.
     bool Start(const TRedcodeWarrior& ParaWarrior, const QString& ParaName,
                const QString& ParaFolder, const TsimulatorSettings& ParaSettings);
-    // Asks the workers to stop; the dialog says "Cancelled." once they have.
+    // Asks the workers to stop; the rows of the battles that ended stay.
     void Cancel();
     bool IsRunning() const { return mWorker.joinable() && !mFinished; }
 
     QProgressBar* ProgressBar() const { return mProgressBar; }
     QLabel* StatusLabel() const { return mStatusLabel; }
+    QLabel* AverageLabel() const { return mAverageLabel; }
     QTableWidget* ResultTable() const { return mResultTable; }
     QPushButton* CancelButton() const { return mCancelButton; }
 
@@ -50,10 +51,22 @@ protected:
     void closeEvent(QCloseEvent* ParaEvent) override;
 
 private:
+    struct TRow {
+        QString mName;
+        QString mAuthor;
+        int mWins = 0;
+        int mLosses = 0;
+        int mTies = 0;
+        double mScore = 0.0;
+    };
+
     void ShowTotal(int ParaBattles);
-    void ShowProgress(int ParaBattlesDone);
-    void ShowResult(const TTournamentResult& ParaResult, const QString& ParaSkipped);
+    void AddRow(const TRow& ParaRow);
+    void ShowDone(int ParaRounds, const QString& ParaSkipped);
+    void ShowCancelled(const QString& ParaSkipped);
     void ShowFailure(const QString& ParaText);
+    void ShowAverage(bool ParaPartial);
+    void FitTextColumns();
     void EndRun();
 
     QLabel* mStatusLabel = nullptr;
@@ -62,6 +75,8 @@ private:
     QLabel* mAverageLabel = nullptr;
     QPushButton* mCancelButton = nullptr;
     QDialogButtonBox* mButtons = nullptr;
+    double mScoreSum = 0.0;
+    int mBattlesDone = 0;
     std::atomic<bool> mCancel{false};
     bool mFinished = true;
     std::thread mWorker;

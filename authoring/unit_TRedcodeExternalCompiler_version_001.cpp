@@ -1,57 +1,33 @@
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
 
+#include "authoring/private_compile_folder.h"
 #include "authoring/unit_execute_command_line_version_001.h"
 #include "core/unit_TByteStream_version_001.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#ifndef QUORVANE_INSTALLED_PROGRAMS_DIR
+#define QUORVANE_INSTALLED_PROGRAMS_DIR "/usr/local/bin"
+#endif
+
 namespace {
 
-// Holds an exclusive lock on a file for as long as it lives. Every Quorvane of a user
-// shares the working folder, so two programs compiling at once would otherwise read
-// each other's output.
-class TFolderLock {
-public:
-    explicit TFolderLock(const std::string& ParaLockFile)
-        : mFile(::open(ParaLockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-        int result = -1;
-        if (mFile >= 0) {
-            do {
-                result = ::flock(mFile, LOCK_EX);
-            } while (result != 0 && errno == EINTR);
-        }
-        mLocked = result == 0;
-    }
-    ~TFolderLock() {
-        if (mFile >= 0)
-            ::close(mFile); // closing lets the lock go
-    }
-    TFolderLock(const TFolderLock&) = delete;
-    TFolderLock& operator=(const TFolderLock&) = delete;
-
-    bool Held() const { return mLocked; }
-
-private:
-    int mFile;
-    bool mLocked = false;
-};
-
-constexpr const char* kShell = "/bin/sh";
-constexpr mode_t kPrivateFolderMode = 0700;
-
-std::string SystemErrorText(int ParaError) {
-    return std::strerror(ParaError);
-}
+constexpr const char* Shell = "/bin/sh";
+// The largest listing or binary file read back; tollwick95 reads at most 16 MiB of
+// source, and its results are far smaller than that.
+constexpr std::size_t ResultFileLimit = 64 * 1024 * 1024;
+// Below this many free bytes the working folder's disk counts as full when the
+// assembler could not write its results.
+constexpr std::uint64_t NearlyFullBytes = 64 * 1024;
 
 bool IsAbsolute(const char* ParaPath) {
     return ParaPath != nullptr && ParaPath[0] == '/';
@@ -69,19 +45,7 @@ std::filesystem::path HomeFolder() {
     return {};
 }
 
-// Creates the folders above the working folder as the XDG rules ask for a missing
-// base folder: private to the user. Folders that exist already are left alone.
-void CreateParentFolders(const std::filesystem::path& ParaFolder) {
-    std::filesystem::path prefix;
-    for (const std::filesystem::path& part : ParaFolder.parent_path()) {
-        prefix /= part;
-        if (prefix.has_relative_path())
-            ::mkdir(prefix.c_str(), kPrivateFolderMode);
-    }
-}
-
-// The folder as an absolute path without a trailing separator, so that the file
-// names handed to the assembler can never start with "-"; empty when unknown.
+// The folder as an absolute path without a trailing separator; empty when unknown.
 std::filesystem::path AbsoluteFolder(const std::filesystem::path& ParaFolder) {
     if (ParaFolder.empty())
         return {};
@@ -94,96 +58,89 @@ std::filesystem::path AbsoluteFolder(const std::filesystem::path& ParaFolder) {
     return folder;
 }
 
-// Outcome of looking at a result file: absent, present with a size, or unreadable.
-struct TFileState {
-    bool mExists = false;
-    std::uint64_t mSize = 0;
-    int mError = 0;
-};
-
-TFileState InspectFile(const std::string& ParaFileName) {
+bool IsExecutableFile(const std::filesystem::path& ParaFile) {
     struct stat info {};
-    if (::stat(ParaFileName.c_str(), &info) != 0)
-        return {false, 0, errno == ENOENT ? 0 : errno};
-    return {true, static_cast<std::uint64_t>(info.st_size), 0};
+    return ::stat(ParaFile.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(ParaFile.c_str(), X_OK) == 0;
 }
 
-// Writes ParaText as the whole content of the file; ParaWhy receives the reason on
-// failure.
-bool WriteWholeFile(const std::string& ParaFileName, const std::string& ParaText,
-                    std::string& ParaWhy) {
-    TFileStream stream(ParaFileName, TFileStream::fsm_create);
-    if (!stream.IsOpen()) {
-        ParaWhy = stream.ErrorText();
-        return false;
-    }
-    if (stream.Write(ParaText.data(), ParaText.size()) != ParaText.size() || !stream.Flush()) {
-        ParaWhy = "cannot write \"" + ParaFileName + "\"";
-        return false;
-    }
-    return true;
+std::string SignalName(int ParaSignal) {
+    const char* name = ::strsignal(ParaSignal);
+    return "signal " + std::to_string(ParaSignal) +
+           (name != nullptr ? std::string(" (") + name + ")" : "");
 }
 
-// Reads a result file into ParaText. An absent or empty file is an empty text.
-bool ReadWholeFile(const std::string& ParaFileName, std::string& ParaText, std::string& ParaWhy) {
-    ParaText.clear();
-    const TFileState state = InspectFile(ParaFileName);
-    if (state.mError != 0) {
-        ParaWhy = "cannot inspect \"" + ParaFileName + "\": " + SystemErrorText(state.mError);
-        return false;
-    }
-    if (!state.mExists || state.mSize == 0)
-        return true;
-    TFileStream stream(ParaFileName, TFileStream::fsm_read);
-    if (!stream.IsOpen()) {
-        ParaWhy = stream.ErrorText();
-        return false;
-    }
-    std::string bytes(static_cast<std::size_t>(state.mSize), '\0');
-    if (stream.Read(bytes.data(), bytes.size()) != bytes.size()) {
-        ParaWhy = "cannot read all of \"" + ParaFileName + "\"";
-        return false;
-    }
-    ParaText = std::move(bytes);
-    return true;
+std::string TimeText(std::chrono::milliseconds ParaTime) {
+    const auto count = ParaTime.count();
+    if (count % 1000 == 0)
+        return std::to_string(count / 1000) + " s";
+    return std::to_string(count) + " ms";
+}
+
+bool DiskFull(const TPrivateCompileFolder& ParaFolder) {
+    const std::optional<std::uint64_t> free = ParaFolder.FreeBytes();
+    return free && *free < NearlyFullBytes;
+}
+
+// Messages as the failure text quotes them: without the line break at their end.
+std::string Trimmed(std::string ParaText) {
+    while (!ParaText.empty() && (ParaText.back() == '\n' || ParaText.back() == '\r'))
+        ParaText.pop_back();
+    return ParaText;
 }
 
 } // namespace
+
+// What one compile produced, taken over only when the whole compile worked.
+struct TRedcodeCompiler::TCompileResults {
+    std::string mOutputText;
+    std::string mErrorText;
+    std::optional<TRedcodeWarrior> mWarrior;
+};
 
 TRedcodeCompiler::TRedcodeCompiler()
     : TRedcodeCompiler(DefaultWorkingFolder(), DefaultAssemblerPath()) {}
 
 TRedcodeCompiler::TRedcodeCompiler(const std::filesystem::path& ParaWorkingFolder,
-                                   const std::string& ParaAssemblerPath) {
-    mWorkingFolder = AbsoluteFolder(ParaWorkingFolder);
-    mInputFilename = (mWorkingFolder / "InputText.red").string();
-    mOutputTextFilename = (mWorkingFolder / "OutputText.red").string();
-    mOutputBinaryFilename = (mWorkingFolder / "OutputBinary.bin").string();
-    mErrorFilename = (mWorkingFolder / "ErrorText.txt").string();
-    mBatchFilename = (mWorkingFolder / "Compile.sh").string();
+                                   const std::string& ParaAssemblerPath)
+    : mWorkingFolder(AbsoluteFolder(ParaWorkingFolder)), mAssemblerPath(ParaAssemblerPath) {}
 
-    // Delete the old results first, so that a file found afterwards is always this
-    // compilation's; then run the assembler with its messages captured.
-    for (const std::string* result :
-         {&mOutputTextFilename, &mOutputBinaryFilename, &mErrorFilename})
-        mCommandLine += "rm -f -- " + QuoteForShell(*result) + "\n";
-    mCommandLine += QuoteForShell(ParaAssemblerPath) + " " + QuoteForShell(mInputFilename) +
-                    " -W " + QuoteForShell(mOutputTextFilename) + " -A " +
-                    QuoteForShell(mOutputBinaryFilename) + " 2> " + QuoteForShell(mErrorFilename) +
-                    "\n";
+std::string TRedcodeCompiler::CommandLine() const {
+    const TAssemblerSettings& settings = mAssemblerSettings;
+    std::string options =
+        " -s " + std::to_string(settings.mCoreSize) + " -p " +
+        std::to_string(settings.mMaxProcesses) + " -c " + std::to_string(settings.mMaxCycles) +
+        " -l " + std::to_string(settings.mMaxLength) + " -d " +
+        std::to_string(settings.mMinDistance) + " -r " + std::to_string(settings.mRounds) + " -w " +
+        std::to_string(settings.mWarriors);
+    // Without -S the assembler takes a sixteenth of the core, as the settings do.
+    if (settings.mPSpaceSize > 0)
+        options += " -S " + std::to_string(settings.mPSpaceSize);
+    if (settings.mIcws88)
+        options += " -8";
+    // exec: the assembler takes the shell's place, so its exit code and the signal
+    // that may end it come straight back.
+    return "exec " + QuoteForShell(mAssemblerPath) + " " + QuoteForShell(mInputFilename) + " -W " +
+           QuoteForShell(OutputTextFilename) + " -A " + QuoteForShell(OutputBinaryFilename) +
+           options + "\n";
 }
 
-bool TRedcodeCompiler::Compile() {
+bool TRedcodeCompiler::Compile(const std::atomic<bool>* ParaCancel) {
     mFailureText.clear();
     mProducedWarrior = false;
-    if (!PrepareWorkingFolder())
+    mCancelled = false;
+    if (!CheckBeforeCompiling())
         return false;
-    const TFolderLock lock((mWorkingFolder / "Compile.lock").string());
-    if (!lock.Held())
-        return Fail("cannot lock the working folder \"" + mWorkingFolder.string() +
-                    "\": " + SystemErrorText(errno));
-    return WriteInputFile() && WriteBatchFile() && RunBatchFile() && ReadOutputText() &&
-           ReadWarrior() && ReadErrorText();
+    TCompileResults results;
+    if (!CompileInFolder(ParaCancel, results))
+        return false;
+    mOutputText = std::move(results.mOutputText);
+    mErrorText = std::move(results.mErrorText);
+    if (results.mWarrior) {
+        mWarrior = std::move(*results.mWarrior);
+        mProducedWarrior = true;
+    }
+    return true;
 }
 
 bool TRedcodeCompiler::Fail(const std::string& ParaWhy) {
@@ -191,79 +148,95 @@ bool TRedcodeCompiler::Fail(const std::string& ParaWhy) {
     return false;
 }
 
-// The folder must be ours alone: a real folder (not a link that could point
-// elsewhere), owned by this user, with no access for anyone else.
-bool TRedcodeCompiler::PrepareWorkingFolder() {
+bool TRedcodeCompiler::CheckBeforeCompiling() {
     if (mWorkingFolder.empty())
         return Fail("no working folder: neither XDG_CACHE_HOME nor a home folder is known");
-    const std::string folder = mWorkingFolder.string();
-    CreateParentFolders(mWorkingFolder);
-    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
-        return Fail("cannot create the working folder \"" + folder +
-                    "\": " + SystemErrorText(errno));
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return Fail("cannot inspect the working folder \"" + folder +
-                    "\": " + SystemErrorText(errno));
-    if (!S_ISDIR(info.st_mode))
-        return Fail("the working folder \"" + folder + "\" is not a folder");
-    if (info.st_uid != geteuid())
-        return Fail("the working folder \"" + folder + "\" belongs to another user");
-    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), kPrivateFolderMode) != 0)
-        return Fail("cannot make the working folder \"" + folder +
-                    "\" private: " + SystemErrorText(errno));
+    if (mAssemblerPath.empty())
+        return Fail(std::string(AssemblerName) + " was found neither beside the program nor in " +
+                    InstalledProgramFolder().string());
+    if (!IsAbsolute(mAssemblerPath.c_str()))
+        return Fail("the assembler \"" + mAssemblerPath +
+                    "\" is not an absolute path; the search path is not used");
+    if (!IsExecutableFile(mAssemblerPath))
+        return Fail("the assembler \"" + mAssemblerPath + "\" is not an executable file");
+    if (const auto fault = CheckAssemblerSettings(mAssemblerSettings))
+        return Fail("the battle settings cannot assemble a warrior: " + std::string(*fault));
     return true;
 }
 
-bool TRedcodeCompiler::WriteInputFile() {
+bool TRedcodeCompiler::CompileInFolder(const std::atomic<bool>* ParaCancel,
+                                       TCompileResults& ParaResults) {
+    TPrivateCompileFolder folder;
     std::string why;
-    return WriteWholeFile(mInputFilename, mInputText, why) || Fail(why);
-}
+    if (!folder.Create(mWorkingFolder, why) ||
+        !folder.WriteNewFile(mInputFilename, mInputText, why) ||
+        !folder.WriteNewFile(BatchFilename, CommandLine(), why))
+        return Fail(why);
 
-bool TRedcodeCompiler::WriteBatchFile() {
-    if (mCommandLine.empty())
-        return Fail("the assembler script is empty");
-    std::string why;
-    return WriteWholeFile(mBatchFilename, mCommandLine, why) || Fail(why);
-}
+    // The script is read by /bin/sh as an argument, so it needs no execute permission;
+    // it runs in the compile's folder, where its relative names lead.
+    TCommandLineOptions options;
+    options.mTimeLimit = mTimeLimit;
+    options.mCancel = ParaCancel;
+    options.mFolder = folder.Descriptor();
+    options.mErrorOutput = &ParaResults.mErrorText;
+    const TCommandLineResult run = RunCommandLine({Shell, BatchFilename}, options);
+    switch (run.mEnd) {
+    case cle_not_started:
+        return Fail(std::string("cannot run ") + Shell + ": " + std::strerror(run.mError));
+    case cle_lost:
+        return Fail(std::string("lost track of ") + AssemblerName + ": " +
+                    std::strerror(run.mError));
+    case cle_cancelled:
+        mCancelled = true;
+        return Fail("the compile was cancelled");
+    case cle_timed_out:
+        return Fail(std::string(AssemblerName) + " did not finish within " + TimeText(mTimeLimit) +
+                    " and was stopped");
+    case cle_signalled:
+        return Fail(std::string(AssemblerName) + " was ended by " + SignalName(run.mSignal));
+    case cle_exited:
+        break;
+    }
+    if (run.mErrorOutputCut)
+        ParaResults.mErrorText += "\n(further messages left out)\n";
 
-// The script is read by /bin/sh as an argument, so it needs no execute permission
-// and its own path goes to the shell unparsed.
-bool TRedcodeCompiler::RunBatchFile() {
-    if (!ExecuteCommandLine({kShell, mBatchFilename}))
-        return Fail(std::string("cannot run ") + kShell);
+    std::optional<std::string> listing;
+    std::optional<std::string> binary;
+    if (!folder.ReadFile(OutputTextFilename, ResultFileLimit, listing, why) ||
+        !folder.ReadFile(OutputBinaryFilename, ResultFileLimit, binary, why))
+        return Fail(why);
+
+    if (run.mExitCode != 0) {
+        // The assembler writes its results only for a warrior it assembled, and fails
+        // only when it did not assemble one or could not write them.
+        if (listing || binary) {
+            const std::string reason =
+                DiskFull(folder) ? std::strerror(ENOSPC) : Trimmed(ParaResults.mErrorText);
+            return Fail(std::string(AssemblerName) + " could not write its results in \"" +
+                        folder.Path().string() + "\": " + reason);
+        }
+        if (ParaResults.mErrorText.empty())
+            return Fail(std::string(AssemblerName) + " ended with exit code " +
+                        std::to_string(run.mExitCode) + " without a message");
+        return true; // the source did not assemble; the messages say why
+    }
+
+    ParaResults.mOutputText = listing.value_or(std::string());
+    if (binary) {
+        TMemoryStream stream(std::vector<std::uint8_t>(binary->begin(), binary->end()));
+        // What the file leaves out (an empty name) is kept from the warrior before.
+        TRedcodeWarrior loaded = mWarrior;
+        if (!loaded.LoadFromStream(stream)) {
+            // An assembler that did not notice its write failing leaves a file cut short.
+            const std::string file = "\"" + (folder.Path() / OutputBinaryFilename).string() + "\"";
+            return Fail(DiskFull(folder) ? "the binary warrior file " + file +
+                                               " is cut short: " + std::strerror(ENOSPC)
+                                         : "the binary warrior file " + file + " is damaged");
+        }
+        ParaResults.mWarrior = std::move(loaded);
+    }
     return true;
-}
-
-bool TRedcodeCompiler::ReadOutputText() {
-    std::string why;
-    return ReadWholeFile(mOutputTextFilename, mOutputText, why) || Fail(why);
-}
-
-// A damaged binary file must not leave half a warrior behind for the next battle: the
-// load goes into a copy, which replaces the warrior only when it is whole. The copy
-// starts from the old warrior, so what the file leaves out (an empty name) is kept.
-bool TRedcodeCompiler::ReadWarrior() {
-    const TFileState state = InspectFile(mOutputBinaryFilename);
-    if (state.mError != 0)
-        return Fail("cannot inspect \"" + mOutputBinaryFilename +
-                    "\": " + SystemErrorText(state.mError));
-    if (!state.mExists)
-        return true;
-    TFileStream stream(mOutputBinaryFilename, TFileStream::fsm_read);
-    if (!stream.IsOpen())
-        return Fail(stream.ErrorText());
-    TRedcodeWarrior loaded = mWarrior;
-    if (!loaded.LoadFromStream(stream))
-        return Fail("the binary warrior file \"" + mOutputBinaryFilename + "\" is damaged");
-    mWarrior = std::move(loaded);
-    mProducedWarrior = true;
-    return true;
-}
-
-bool TRedcodeCompiler::ReadErrorText() {
-    std::string why;
-    return ReadWholeFile(mErrorFilename, mErrorText, why) || Fail(why);
 }
 
 std::filesystem::path TRedcodeCompiler::DefaultWorkingFolder() {
@@ -280,18 +253,19 @@ std::filesystem::path TRedcodeCompiler::DefaultWorkingFolder() {
 std::string TRedcodeCompiler::DefaultAssemblerPath() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return AssemblerName;
-    return FindAssembler(program.parent_path());
+    return FindAssembler(error ? std::filesystem::path() : program.parent_path());
+}
+
+std::filesystem::path TRedcodeCompiler::InstalledProgramFolder() {
+    return QUORVANE_INSTALLED_PROGRAMS_DIR;
 }
 
 std::string TRedcodeCompiler::FindAssembler(const std::filesystem::path& ParaProgramFolder) {
-    const std::filesystem::path candidate = ParaProgramFolder / AssemblerName;
-    struct stat info {};
-    if (!ParaProgramFolder.empty() && ::stat(candidate.c_str(), &info) == 0 &&
-        S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-        return candidate.string();
-    return AssemblerName;
+    for (const std::filesystem::path& folder : {ParaProgramFolder, InstalledProgramFolder()}) {
+        if (folder.is_absolute() && IsExecutableFile(folder / AssemblerName))
+            return (folder / AssemblerName).string();
+    }
+    return {};
 }
 
 std::string TRedcodeCompiler::QuoteForShell(const std::string& ParaText) {

@@ -5,17 +5,25 @@
 //                   [--scoring wins|ties|survivors] [-k] [-b] [-o] [--stats] WARRIOR...
 //   quorvane-battle --bench [SETTINGS] [--json|--csv] SET... WARRIOR
 //   quorvane-battle --round-robin [SETTINGS] [--json|--csv] SET...
+//   quorvane-battle --optimize WARRIOR --vary NAME=FROM..TO[:STEP]... [--top K]
+//                   [--budget N] [--resume FILE] [SETTINGS] [--json|--csv] SET...
+//   quorvane-battle --optima CORESIZE [--vary STEP=FROM..TO[:STRIDE]] [--json|--csv]
 //
 // A SET is a warrior file or a folder of them.
 // The options are those that Core War simulators share, so existing scripts work.
-// Exit status 0 when the series ran, 2 when anything was refused.
+// Exit status 0 when the series ran, 2 when anything was refused, 130 when an
+// optimisation was interrupted.
 
 #include "battle/battle_runner.h"
 #include "battle/battle_tournament.h"
+#include "battle/optima_program.h"
+#include "battle/optimizer_program.h"
 #include "core/quorvane_version.h"
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <string>
@@ -46,17 +54,51 @@ void AddBattleOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
                        "do not depend on it");
     ParaApp.add_flag("--duel", ParaOptions.mDuel,
                      "every pair of warriors fights its own battle (default: one battle of all)");
-    ParaApp.add_flag("--bench", ParaOptions.mBench,
-                     "the last warrior fights each warrior of the sets before it, one battle "
-                     "each (sets: warrior files or folders of them)");
-    ParaApp.add_flag("--round-robin", ParaOptions.mRoundRobin,
-                     "every pair of warriors of the sets fights one battle; prints a ranking");
     const std::map<std::string, TSimulatorScoringType> scoring{
         {"wins", sst_wins_only}, {"ties", sst_wins_plus_ties}, {"survivors", sst_survivors}};
     ParaApp
         .add_option("--scoring", ParaOptions.mScoring,
                     "points per round: wins, ties (wins plus ties) or survivors (default)")
-        ->transform(CLI::CheckedTransformer(scoring, CLI::ignore_case));
+        ->transform(CLI::CheckedTransformer(scoring, CLI::ignore_case))
+        ->option_text("wins|ties|survivors");
+}
+
+void AddModeOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
+    ParaApp.add_flag("--bench", ParaOptions.mBench,
+                     "the last warrior fights each warrior of the sets before it, one battle "
+                     "each (sets: warrior files or folders of them)");
+    ParaApp.add_flag("--round-robin", ParaOptions.mRoundRobin,
+                     "every pair of warriors of the sets fights one battle; prints a ranking");
+    ParaApp
+        .add_option("--optimize", ParaOptions.mOptimize,
+                    "vary WARRIOR's EQU constants (--vary) and fight every candidate against "
+                    "the sets; prints the best")
+        ->option_text("WARRIOR");
+    ParaApp
+        .add_option("--vary", ParaOptions.mVary,
+                    "--optimize: a constant and its values (repeat for more constants); "
+                    "--optima: the steps to score")
+        ->option_text("NAME=FROM..TO[:STEP]")
+        ->allow_extra_args(false);
+    ParaApp
+        .add_option("--top", ParaOptions.mTop,
+                    "--optimize: candidates fought in full and printed (default 10)")
+        ->option_text("K");
+    ParaApp
+        .add_option("--budget", ParaOptions.mBudget,
+                    "--optimize: with more candidates than this, they race in stages, "
+                    "costing about this many full benchmarks (default 100)")
+        ->option_text("N");
+    ParaApp
+        .add_option("--resume", ParaOptions.mResumeFile,
+                    "--optimize: keep the results in FILE as they come, and go on from "
+                    "those it holds")
+        ->option_text("FILE");
+    ParaApp
+        .add_option("--optima", ParaOptions.mOptima,
+                    "score every step from 1 to CORESIZE/2 by the three published step "
+                    "scorings; no battle")
+        ->option_text("CORESIZE");
 }
 
 void AddOutputOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
@@ -65,8 +107,25 @@ void AddOutputOptions(CLI::App& ParaApp, TBattleOptions& ParaOptions) {
     ParaApp.add_flag("-o", ParaOptions.mOrderByScore, "order the warriors by score");
     ParaApp.add_flag("--stats", ParaOptions.mStatistics,
                      "print rounds, cycles and instructions executed, and their speed");
-    ParaApp.add_flag("--json", ParaOptions.mJson, "--bench, --round-robin: results as JSON");
-    ParaApp.add_flag("--csv", ParaOptions.mCsv, "--bench, --round-robin: results as CSV");
+    ParaApp.add_flag("--json", ParaOptions.mJson,
+                     "--bench, --round-robin, --optimize, --optima: results as JSON");
+    ParaApp.add_flag("--csv", ParaOptions.mCsv,
+                     "--bench, --round-robin, --optimize, --optima: results as CSV");
+}
+
+// Ctrl-C during an optimisation: the first ends the run (it prints the best so far),
+// a second one ends the program at once. A program started with Ctrl-C ignored (in
+// the background of a shell) keeps ignoring it.
+std::atomic<bool> Interrupted{false};
+
+extern "C" void InterruptOptimization(int) {
+    Interrupted.store(true);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+int ModesGiven(const TBattleOptions& ParaOptions) {
+    return int{ParaOptions.mBench} + int{ParaOptions.mRoundRobin} +
+           int{ParaOptions.mOptimize.has_value()} + int{ParaOptions.mOptima.has_value()};
 }
 
 } // namespace
@@ -76,27 +135,49 @@ int main(int argc, char** argv) {
     CLI::App app{"quorvane-battle: Core War battles from the command line"};
     AddSettingOptions(app, options);
     AddBattleOptions(app, options);
+    AddModeOptions(app, options);
     AddOutputOptions(app, options);
     app.set_version_flag("--version", std::string("quorvane-battle ") + QuorvaneVersion());
-    app.add_option("warriors", options.mWarriorFiles, "Redcode sources or binary warrior files")
-        ->required();
+    app.add_option("warriors", options.mWarriorFiles,
+                   "Redcode sources or binary warrior files (the sets, for --bench, "
+                   "--round-robin and --optimize)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? 0 : BattleExitRefused;
     }
-    if ((options.mJson || options.mCsv) && !options.mBench && !options.mRoundRobin) {
-        std::cerr << "--json and --csv go with --bench or --round-robin.\n";
+    if (ModesGiven(options) > 1) {
+        std::cerr << "Give at most one of --bench, --round-robin, --optimize and --optima.\n";
         return BattleExitRefused;
     }
-    if (options.mBench || options.mRoundRobin) {
-        // A tournament scores as the hills do, 3 points a win and 1 a tie, unless
-        // told otherwise.
-        if (app.count("--scoring") == 0)
-            options.mScoring = sst_wins_plus_ties;
-        options.mProgress = isatty(STDERR_FILENO) != 0;
-        return RunTournamentProgram(options, std::cout, std::cerr);
+    const bool tournament = options.mBench || options.mRoundRobin;
+    if ((options.mJson || options.mCsv) && ModesGiven(options) == 0) {
+        std::cerr << "--json and --csv go with --bench, --round-robin, --optimize or --optima.\n";
+        return BattleExitRefused;
     }
+    if (!options.mVary.empty() && !options.mOptimize && !options.mOptima) {
+        std::cerr << "--vary goes with --optimize or --optima.\n";
+        return BattleExitRefused;
+    }
+    if (options.mOptima)
+        return RunOptimaProgram(options, std::cout, std::cerr);
+    if (options.mWarriorFiles.empty()) {
+        std::cerr << "warriors: at least one warrior file is required.\n";
+        return BattleExitRefused;
+    }
+    options.mProgress = isatty(STDERR_FILENO) != 0;
+    // A tournament and an optimisation score as the hills do, 3 points a win and 1 a
+    // tie, unless told otherwise.
+    if ((tournament || options.mOptimize) && app.count("--scoring") == 0)
+        options.mScoring = sst_wins_plus_ties;
+    if (options.mOptimize) {
+        options.mInterrupt = &Interrupted;
+        if (std::signal(SIGINT, InterruptOptimization) == SIG_IGN)
+            std::signal(SIGINT, SIG_IGN);
+        return RunOptimizeProgram(options, std::cout, std::cerr);
+    }
+    if (tournament)
+        return RunTournamentProgram(options, std::cout, std::cerr);
     return RunBattleProgram(options, std::cout, std::cerr);
 }

@@ -1,48 +1,12 @@
 #include "battle/battle_tournament.h"
 
-#include "simulation/unit_TProgramRandomGenerator_version_001.h"
+#include "battle/battle_progress_line.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <mutex>
 #include <numeric>
 #include <sstream>
-#include <system_error>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-bool IsWarriorFileName(const fs::path& ParaPath) {
-    std::string extension = ParaPath.extension().string();
-    std::transform(
-        extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char ParaChar) { return static_cast<char>(std::tolower(ParaChar)); });
-    return extension == ".red" || extension == ".rc" || extension == ".bin";
-}
-
-std::vector<std::string> FolderWarriors(const std::string& ParaFolder, std::ostream& ParaErr) {
-    std::vector<std::string> files;
-    std::error_code error;
-    fs::directory_iterator entries(ParaFolder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        std::error_code typeError;
-        if (entries->is_regular_file(typeError) && IsWarriorFileName(entries->path()))
-            files.push_back(entries->path().string());
-    }
-    if (error)
-        ParaErr << ParaFolder << ": cannot read the folder: " << error.message() << '\n';
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string FormatNumber(double ParaValue, int ParaDecimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", ParaDecimals, ParaValue);
-    return text;
-}
 
 double Percent(std::int64_t ParaPart, std::int64_t ParaWhole) {
     return ParaWhole > 0 ? 100.0 * static_cast<double>(ParaPart) / static_cast<double>(ParaWhole)
@@ -91,77 +55,6 @@ void FormatRoundRobinText(const TTournamentResult& ParaResult, std::ostream& Par
     }
 }
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
-std::string CsvField(const std::string& ParaText) {
-    if (ParaText.find_first_of(",\"\r\n") == std::string::npos)
-        return ParaText;
-    std::string quoted = "\"";
-    for (const char c : ParaText) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-// The length of the well-formed UTF-8 sequence at ParaAt, or 0 when there is none.
-std::size_t Utf8SequenceLength(const std::string& ParaText, std::size_t ParaAt) {
-    const auto byte = [&](std::size_t ParaIndex) {
-        return static_cast<unsigned char>(ParaText[ParaIndex]);
-    };
-    const unsigned char lead = byte(ParaAt);
-    std::size_t length = 0;
-    std::uint32_t least = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, least = 0x80, code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, least = 0x800, code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, least = 0x10000, code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (ParaAt + length > ParaText.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(ParaAt + i) & 0xC0u) != 0x80u)
-            return 0;
-        code = (code << 6) | (byte(ParaAt + i) & 0x3Fu);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < least || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
-void JsonEscapeByte(unsigned char ParaByte, std::string& ParaOut) {
-    switch (ParaByte) {
-    case '"':
-        ParaOut += "\\\"";
-        return;
-    case '\\':
-        ParaOut += "\\\\";
-        return;
-    case '\n':
-        ParaOut += "\\n";
-        return;
-    case '\r':
-        ParaOut += "\\r";
-        return;
-    case '\t':
-        ParaOut += "\\t";
-        return;
-    default:
-        break;
-    }
-    if (ParaByte < 0x20 || ParaByte >= 0x7F) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", ParaByte);
-        ParaOut += escaped;
-    } else {
-        ParaOut += static_cast<char>(ParaByte);
-    }
-}
-
 std::string JsonWarrior(const TTournamentWarrior& ParaWarrior, bool ParaRanked) {
     std::ostringstream out;
     out << "{\"file\": " << JsonQuoted(ParaWarrior.mFile)
@@ -186,64 +79,6 @@ std::string JsonBattle(const TTournamentBattle& ParaBattle) {
     return out.str();
 }
 
-// Draws a "Battles DONE/TOTAL" line over itself on a terminal, at most a few
-// times a second, from whichever worker thread finished a battle.
-class TProgressLine {
-public:
-    TProgressLine(std::ostream& ParaErr, std::size_t ParaTotal)
-        : mErr(ParaErr), mTotal(ParaTotal), mStarted(std::chrono::steady_clock::now()) {}
-
-    void Report(std::size_t ParaDone) {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        const auto now = std::chrono::steady_clock::now();
-        if (ParaDone < mTotal && now - mLastDrawn < std::chrono::milliseconds(200))
-            return;
-        mLastDrawn = now;
-        const double elapsed = std::chrono::duration<double>(now - mStarted).count();
-        mErr << "\rBattles " << ParaDone << '/' << mTotal << ", elapsed "
-             << FormatNumber(elapsed, 0) << " s, remaining ";
-        // Until a battle has ended there is nothing to estimate from.
-        if (ParaDone == 0)
-            mErr << "unknown   ";
-        else
-            mErr << "about " << FormatNumber(RemainingSeconds(elapsed, ParaDone), 0) << " s   ";
-        mErr << std::flush;
-    }
-
-    // The time left if the battles still to run take as long as those done so far.
-    double RemainingSeconds(double ParaElapsed, std::size_t ParaDone) const {
-        const std::size_t left = mTotal - std::min(ParaDone, mTotal);
-        return ParaElapsed / static_cast<double>(ParaDone) * static_cast<double>(left);
-    }
-
-    // Clears the line so that what follows starts on a clean one.
-    void Finish() { mErr << "\r\033[K" << std::flush; }
-
-private:
-    std::ostream& mErr;
-    std::size_t mTotal;
-    std::chrono::steady_clock::time_point mStarted;
-    std::chrono::steady_clock::time_point mLastDrawn{};
-    std::mutex mMutex;
-};
-
-// Loads every file, reporting and leaving out those that do not load.
-std::vector<TLoadedWarrior> LoadSet(const std::vector<std::string>& ParaFiles,
-                                    const TAssemblerSettings& ParaSettings, std::ostream& ParaErr) {
-    std::vector<TLoadedWarrior> loaded;
-    for (const std::string& file : ParaFiles) {
-        TLoadedWarrior warrior;
-        std::string error;
-        if (LoadBattleWarrior(file, ParaSettings, warrior, error)) {
-            loaded.push_back(std::move(warrior));
-            continue;
-        }
-        PrintAssemblerMessages(warrior, ParaErr);
-        ParaErr << error << "; left out.\n";
-    }
-    return loaded;
-}
-
 std::vector<TBattlePairing> PlanPairings(bool ParaBench, std::size_t ParaWarriorCount) {
     std::vector<TBattlePairing> pairings;
     for (std::size_t first = 0; first < ParaWarriorCount; ++first) {
@@ -255,11 +90,11 @@ std::vector<TBattlePairing> PlanPairings(bool ParaBench, std::size_t ParaWarrior
     return pairings;
 }
 
-// The roster: in a benchmark the benched warrior first, then its opponents. Empty,
-// with the reason on ParaErr, when too little of it loads for a battle.
-std::vector<TLoadedWarrior> LoadRoster(const TBattleOptions& ParaOptions,
-                                       const TAssemblerSettings& ParaSettings,
-                                       std::ostream& ParaErr) {
+} // namespace
+
+std::vector<TLoadedWarrior> LoadTournamentRoster(const TBattleOptions& ParaOptions,
+                                                 const TAssemblerSettings& ParaSettings,
+                                                 std::ostream& ParaErr) {
     std::vector<std::string> setPaths = ParaOptions.mWarriorFiles;
     std::vector<TLoadedWarrior> roster;
     if (ParaOptions.mBench) {
@@ -267,7 +102,7 @@ std::vector<TLoadedWarrior> LoadRoster(const TBattleOptions& ParaOptions,
             ParaErr << "--bench needs a set and a warrior.\n";
             return {};
         }
-        roster = LoadSet({setPaths.back()}, ParaSettings, ParaErr);
+        roster = LoadWarriorSet({setPaths.back()}, ParaSettings, ParaErr);
         setPaths.pop_back();
         if (roster.empty()) {
             ParaErr << "The warrior to benchmark does not load; no battle is run.\n";
@@ -275,7 +110,7 @@ std::vector<TLoadedWarrior> LoadRoster(const TBattleOptions& ParaOptions,
         }
     }
     std::vector<TLoadedWarrior> set =
-        LoadSet(ExpandWarriorSet(setPaths, ParaErr), ParaSettings, ParaErr);
+        LoadWarriorSet(ExpandWarriorSet(setPaths, ParaErr), ParaSettings, ParaErr);
     if (set.empty() || (!ParaOptions.mBench && set.size() < 2)) {
         ParaErr << (set.empty() ? "The set holds no warrior that loads"
                                 : "A round robin needs at least two warriors that load")
@@ -285,23 +120,6 @@ std::vector<TLoadedWarrior> LoadRoster(const TBattleOptions& ParaOptions,
     for (TLoadedWarrior& warrior : set)
         roster.push_back(std::move(warrior));
     return roster;
-}
-
-} // namespace
-
-std::vector<std::string> ExpandWarriorSet(const std::vector<std::string>& ParaPaths,
-                                          std::ostream& ParaErr) {
-    std::vector<std::string> files;
-    for (const std::string& path : ParaPaths) {
-        std::error_code error;
-        if (fs::is_directory(path, error)) {
-            const std::vector<std::string> inside = FolderWarriors(path, ParaErr);
-            files.insert(files.end(), inside.begin(), inside.end());
-        } else {
-            files.push_back(path);
-        }
-    }
-    return files;
 }
 
 TTournamentResult CollectTournament(bool ParaBench, std::int32_t ParaRounds,
@@ -344,21 +162,6 @@ std::string FormatTournamentText(const TTournamentResult& ParaResult) {
     else
         FormatRoundRobinText(ParaResult, out);
     return out.str();
-}
-
-std::string JsonQuoted(const std::string& ParaText) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < ParaText.size();) {
-        const std::size_t sequence = Utf8SequenceLength(ParaText, at);
-        if (sequence > 0) {
-            out.append(ParaText, at, sequence);
-            at += sequence;
-        } else {
-            JsonEscapeByte(static_cast<unsigned char>(ParaText[at]), out);
-            ++at;
-        }
-    }
-    return out + '"';
 }
 
 std::string FormatTournamentJson(const TTournamentResult& ParaResult) {
@@ -406,6 +209,12 @@ std::string FormatTournamentCsv(const TTournamentResult& ParaResult) {
 
 int RunTournamentProgram(const TBattleOptions& ParaOptions, std::ostream& ParaOut,
                          std::ostream& ParaErr) {
+    const std::unique_ptr<TBattleExecutor> executor = MakeBattleExecutor(BattleJobs(ParaOptions));
+    return RunTournamentProgram(ParaOptions, *executor, ParaOut, ParaErr);
+}
+
+int RunTournamentProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaExecutor,
+                         std::ostream& ParaOut, std::ostream& ParaErr) {
     if (ParaOptions.mBench == ParaOptions.mRoundRobin || (ParaOptions.mJson && ParaOptions.mCsv)) {
         ParaErr << "Give one of --bench and --round-robin, and at most one of --json and --csv.\n";
         return BattleExitRefused;
@@ -413,47 +222,47 @@ int RunTournamentProgram(const TBattleOptions& ParaOptions, std::ostream& ParaOu
     // Every battle is a duel of two; the settings are checked for that.
     TBattleOptions duelOptions = ParaOptions;
     duelOptions.mDuel = true;
-    TsimulatorSettings settings;
+    TBattleSetup setup;
     std::string error;
-    if (!BuildBattleSettings(duelOptions, 2, settings, error)) {
+    if (!PrepareBattleSetup(duelOptions, 2, setup, error)) {
         ParaErr << error << '\n';
         return BattleExitRefused;
     }
-    TAssemblerSettings assemblerSettings = AssemblerSettingsFor(settings, 2);
-    assemblerSettings.mIcws88 = ParaOptions.mIcws88;
-    if (const auto fault = CheckAssemblerSettings(assemblerSettings)) {
-        ParaErr << "The settings cannot assemble a warrior: " << *fault << '\n';
-        return BattleExitRefused;
-    }
-    const std::vector<TLoadedWarrior> roster = LoadRoster(ParaOptions, assemblerSettings, ParaErr);
+    const std::vector<TLoadedWarrior> roster =
+        LoadTournamentRoster(ParaOptions, setup.mAssemblerSettings, ParaErr);
     if (roster.empty())
         return BattleExitRefused;
-    if (ParaOptions.mFixedPosition &&
-        !CheckFixedPosition(settings, roster, *ParaOptions.mFixedPosition, error)) {
+    if (!CheckFirstRoundStarts(setup, roster, error)) {
         ParaErr << error << '\n';
         return BattleExitRefused;
     }
-    if (ParaOptions.mSeed)
-        TProgramRandomGenerator::SetSeed(*ParaOptions.mSeed);
 
     const std::vector<TBattlePairing> pairings = PlanPairings(ParaOptions.mBench, roster.size());
-    TProgressLine progress(ParaErr, pairings.size());
-    TBattleProgress report;
-    if (ParaOptions.mProgress) {
-        report = [&progress](std::size_t ParaDone) { progress.Report(ParaDone); };
-        progress.Report(0);
-    }
+    const double total = static_cast<double>(pairings.size());
+    TProgressLine progress(ParaErr);
+    const auto drawProgress = [&](std::size_t ParaDone, bool ParaForce) {
+        progress.Draw("Battles " + std::to_string(ParaDone) + '/' +
+                          std::to_string(pairings.size()) + ", " +
+                          progress.Timing(static_cast<double>(ParaDone), total),
+                      ParaForce);
+    };
+    if (ParaOptions.mProgress)
+        drawProgress(0, true);
     std::vector<TPairBattleResult> results;
-    const bool ran = RunPairBattles(settings, roster, pairings, ParaOptions.mFixedPosition,
-                                    BattleJobs(ParaOptions), results, error, report);
+    const auto collect = [&](std::size_t, const TPairBattleResult& ParaResult) {
+        results.push_back(ParaResult);
+        if (ParaOptions.mProgress)
+            drawProgress(results.size(), results.size() == pairings.size());
+    };
+    const bool ran = RunPairBattles(setup, roster, pairings, ParaExecutor, collect, error);
     if (ParaOptions.mProgress)
         progress.Finish();
     if (!ran) {
         ParaErr << error << '\n';
         return BattleExitRefused;
     }
-    const TTournamentResult result =
-        CollectTournament(ParaOptions.mBench, settings.MaxRounds(), roster, pairings, results);
+    const TTournamentResult result = CollectTournament(
+        ParaOptions.mBench, setup.mSettings.MaxRounds(), roster, pairings, results);
     if (ParaOptions.mJson)
         ParaOut << FormatTournamentJson(result);
     else if (ParaOptions.mCsv)

@@ -3,20 +3,16 @@
 // quorvane-battle's two tournament modes: a benchmark (one warrior against each
 // warrior of a set, a battle each) and a round robin (every pair of a set fights
 // once). Both load the whole set first, leave out what does not load, and run the
-// battles through RunPairBattles on worker threads.
+// battles through RunPairBattles.
 
+#include "battle/battle_loading.h"
 #include "battle/battle_runner.h"
+#include "battle/battle_text.h"
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
-
-// The warrior files a set names: a folder stands for the Redcode sources (*.red,
-// *.rc) and binary warrior files (*.bin) directly inside it, in name order; any
-// other path for itself. A folder that cannot be read is reported and adds nothing.
-std::vector<std::string> ExpandWarriorSet(const std::vector<std::string>& ParaPaths,
-                                          std::ostream& ParaErr);
 
 // One warrior's totals over its battles. Its score is the average of its battle
 // scores; a battle's score is its points × 100 / rounds.
@@ -63,10 +59,16 @@ std::string FormatTournamentText(const TTournamentResult& ParaResult);
 std::string FormatTournamentJson(const TTournamentResult& ParaResult);
 std::string FormatTournamentCsv(const TTournamentResult& ParaResult);
 
-// ParaText as a JSON string, quotes included. Bytes that are not UTF-8 are taken
-// as Latin-1, so the document stays valid whatever a warrior's header holds.
-std::string JsonQuoted(const std::string& ParaText);
+// The roster of a --bench or --round-robin: in a benchmark the benched warrior
+// (the last file) first, then its opponents. Empty, with the reason on ParaErr, when
+// too little of it loads for a battle.
+std::vector<TLoadedWarrior> LoadTournamentRoster(const TBattleOptions& ParaOptions,
+                                                 const TAssemblerSettings& ParaSettings,
+                                                 std::ostream& ParaErr);
 
-// --bench or --round-robin after the command line. Returns the exit status.
+// --bench or --round-robin after the command line. Returns the exit status. Without
+// an executor it fights on --jobs threads.
 int RunTournamentProgram(const TBattleOptions& ParaOptions, std::ostream& ParaOut,
                          std::ostream& ParaErr);
+int RunTournamentProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaExecutor,
+                         std::ostream& ParaOut, std::ostream& ParaErr);

@@ -34,3 +34,23 @@ endfunction()
 function(quorvane_mark_threading_test target)
     set_property(GLOBAL APPEND PROPERTY QUORVANE_THREADING_TEST_TARGETS ${target})
 endfunction()
+
+# quorvane_assembler_beside(TARGET)
+#
+# Tests that compile warriors through the editor use the tollwick95 beside the program,
+# as Quorvane does (never one on the search path): this keeps a fresh copy beside the
+# test program TARGET, which must lie in the current binary folder.
+function(quorvane_assembler_beside target)
+    if(NOT TARGET tollwick95)
+        return()
+    endif()
+    string(MAKE_C_IDENTIFIER "assembler_beside_${CMAKE_CURRENT_BINARY_DIR}" copy_target)
+    if(NOT TARGET ${copy_target})
+        set(copy "${CMAKE_CURRENT_BINARY_DIR}/tollwick95")
+        add_custom_command(OUTPUT "${copy}"
+            COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:tollwick95>" "${copy}"
+            DEPENDS tollwick95 VERBATIM)
+        add_custom_target(${copy_target} DEPENDS "${copy}")
+    endif()
+    add_dependencies(${target} ${copy_target})
+endfunction()

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string>
 
 namespace {
 
@@ -106,18 +106,33 @@ bool BeginsWithStartWord(std::string_view ParaLine) {
     return UpperCased(rest.substr(0, length)) == "START";
 }
 
+// A load file is a listing of one warrior: a few kilobytes, at most a few hundred for a
+// very long one. The limit keeps a mistaken argument (a device, a disk image) from
+// filling the memory before the parser could refuse it.
+constexpr std::size_t MaxLoadFileBytes = 16 * 1024 * 1024;
+
 std::string ReadWholeFile(const std::string& ParaFileName) {
     std::ifstream file(ParaFileName, std::ios::binary);
     if (!file) {
         const int reason = errno;
         throw EFOpenError("Cannot open file \"" + ParaFileName + "\". " + std::strerror(reason));
     }
-    std::ostringstream content;
-    content << file.rdbuf();
+    // Read in pieces, so that a file with no size of its own (a pipe, /dev/zero) is
+    // stopped at the limit as well.
+    std::string content;
+    char piece[65536];
+    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+        content.append(piece, static_cast<std::size_t>(file.gcount()));
+        if (content.size() > MaxLoadFileBytes) {
+            throw EFOpenError("File \"" + ParaFileName + "\" is larger than " +
+                              std::to_string(MaxLoadFileBytes / (1024 * 1024)) +
+                              " MiB; a load file is the text listing of one warrior.");
+        }
+    }
     if (file.bad()) {
         throw EFOpenError("Cannot read file \"" + ParaFileName + "\".");
     }
-    return std::move(content).str();
+    return content;
 }
 
 } // namespace

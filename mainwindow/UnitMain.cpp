@@ -8,224 +8,64 @@
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/quorvane_version.h"
 #include "core/unit_Tinstruction_version_001.h"
+#include "mainwindow/battle_frame.h"
 #include "mainwindow/battle_images.h"
 #include "mainwindow/battle_settings_dialog.h"
+#include "mainwindow/core_picture_layout.h"
+#include "mainwindow/dock_layout.h"
+#include "mainwindow/history_view.h"
+#include "mainwindow/settings_file.h"
+#include "mainwindow/speed_controls.h"
+#include "mainwindow/stepping_controls.h"
+#include "mainwindow/warrior_list_view.h"
+#include "mainwindow/window_layout.h"
 #include "simulation/unit_TSimulatorWarrior_version_001.h"
 #include "simulation/unit_TSpeedThrottle_version_020.h"
 #include "simulation/unit_TsimulatorBattle_version_001.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
-#include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/UnitCoreView.h"
 #include "visualization/unit_TPixelMapControl_version_001.h"
 #include "visualization/unit_TSimulatorCoreViewer_version_001.h"
-#include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
+#include "visualization/warrior_colors.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDoubleValidator>
+#include <QDockWidget>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <optional>
 
 namespace {
 
 constexpr int DesignedVisualizationInterval = 16;
-// Largest pitch (cell plus gap) of the core picture: beyond it a small core would
-// become a few huge squares.
-constexpr int LargestCellPitch = 24;
-// The speed edits take whole units per second, at least one (0 would stop the battle
-// while it still counts as running); the throttles cap what is granted at once at this.
-constexpr int LargestSpeed = 80000;
-constexpr double LowestRefreshRate = 0.1;
-constexpr double HighestRefreshRate = 1000.0;
-
-// The first five warriors always show in these colours, so that a battle of a few
-// warriors is told apart at a glance; later ones keep their own light colour.
-constexpr std::array<TColor, 5> FixedWarriorColors = {0x00FFFF, 0xFFFF00, 0xFFFFFF, 0x00FF00,
-                                                      0xFF00FF};
+// saveState's version: a layout saved by a window with other docks is not restored.
+constexpr int DockLayoutVersion = 1;
 // The first three Core Views are recoloured red, blue and green on every tick.
 constexpr std::array<std::uint32_t, 3> CoreViewLineColors = {0x0000FF, 0xFF0000, 0x00FF00};
-
-struct TSpeedRowDesign {
-    const char* mRadioName;
-    const char* mCaption;
-    const char* mEditName;
-    const char* mEditText;
-    const char* mTrackBarName;
-    int mMaximum;
-    int mPosition;
-};
-
-constexpr std::array<TSpeedRowDesign, TFormMain::g_count> SpeedRowDesigns = {{
-    {"RadioButtonActionsPerSecond", "At the instruction level, actions per second:",
-     "EditActionsPerSecond", "1", "TrackBarActionsPerSecond", 3, 1},
-    {"RadioButtonWarriorsPerSecond", "At the process level, warriors per second:",
-     "EditWarriorsPerSecond", "1", "TrackBarWarriorsPerSecond", 10, 1},
-    {"RadioButtonProcessesPerSecond", "At the warrior level, processes per second:",
-     "EditProcessesPerSecond", "1", "TrackBarProcessesPerSecond", 8000, 1},
-    {"RadioButtonCyclesPerSecond", "At the cycle level, full cycles per second:",
-     "EditCyclesPerSecond", "25", "TrackBarCyclesPerSecond", 80000, 25},
-    {"RadioButtonRoundsPerSecond", "At the round level, rounds per second:", "EditRoundsPerSecond",
-     "1", "TrackBarRoundsPerSecond", 80000, 1},
-}};
-
-// The stepping buttons of a row: a caption, a tag (a count, or one of the two
-// special tags below) and an object name.
-constexpr int CustomStepTag = -1;
-constexpr int AllStepTag = -2;
-// Counts a step may ask for at once; as many as a round has cycles.
-constexpr int LargestStepCount = 80000;
-
-struct TStepButtonDesign {
-    QString mCaption;
-    QString mName;
-    int mTag;
-};
-
-// The cycle-level row's buttons keep the names they have always had.
-struct TCycleButtonName {
-    int mTag;
-    const char* mName;
-};
-constexpr std::array<TCycleButtonName, 9> CycleButtonNames = {{
-    {1, "ButtonManualCycles1"},
-    {5, "ButtonManualCycles5"},
-    {10, "Button35"},
-    {50, "Button36"},
-    {250, "Button37"},
-    {1000, "Button38"},
-    {5000, "Button39"},
-    {CustomStepTag, "Button32"},
-    {AllStepTag, "Button33"},
-}};
-
-// One row of counted steps below the instruction level. The process level steps
-// one warrior's process at a time (the warrior throttle), the warrior level one
-// turn of every warrior (a pass; the process throttle), then whole cycles and
-// rounds. "All" runs to the end of what encloses the row's unit: the cycle, the
-// cycle, the round, the battle.
-struct TStepRowDesign {
-    TFormMain::TGranularity mGranularity;
-    const char* mTitle;
-    const char* mNamePrefix;
-    const char* mCustomEditName;
-    const char* mCustomText;
-    const char* mUnits;
-    const char* mAllToolTip;
-    const char* mShortcut; // named in the tooltip of "1"
-};
-
-constexpr std::array<TStepRowDesign, 4> StepRowDesigns = {{
-    {TFormMain::g_warrior, " At the process level (warriors, single process): ",
-     "ButtonManualProcesses", "EditCustomProcesses", "10", "Single-process steps",
-     "Step every warrior still due in this cycle, then hold", "F10"},
-    {TFormMain::g_process, " At the warrior level (processes, all warriors): ",
-     "ButtonManualWarriors", "EditCustomWarriors", "2000", "Turns of every warrior",
-     "Run the rest of this cycle, then hold", nullptr},
-    {TFormMain::g_cycle,
-     " At the cycle level (all warriors, single (or all) processes(=full cycle)): ",
-     "ButtonManualCycles", "EditCustomCycles", "20000", "Cycles",
-     "Run the rest of the round, then hold", "F8"},
-    {TFormMain::g_round, " At the round level: ", "ButtonManualRounds", "EditCustomRounds", "100",
-     "Rounds", "Run the rest of the battle", nullptr},
-}};
-
-std::vector<TStepButtonDesign> StepButtonsOfRow(const TStepRowDesign& ParaRow) {
-    std::vector<int> tags;
-    if (ParaRow.mGranularity == TFormMain::g_warrior) {
-        tags = {1, 2, 3, 4, 5, 6, 7};
-    } else {
-        tags = {1, 5, 10, 50, 250, 1000, 5000};
-    }
-    tags.push_back(CustomStepTag);
-    tags.push_back(AllStepTag);
-    std::vector<TStepButtonDesign> buttons;
-    for (int tag : tags) {
-        TStepButtonDesign button;
-        button.mTag = tag;
-        const QString word = tag == CustomStepTag ? QStringLiteral("Custom")
-                             : tag == AllStepTag  ? QStringLiteral("All")
-                                                  : QString::number(tag);
-        button.mCaption = tag == CustomStepTag ? word + QLatin1Char(':') : word;
-        button.mName = QLatin1String(ParaRow.mNamePrefix) + word;
-        if (ParaRow.mGranularity == TFormMain::g_cycle) {
-            for (const TCycleButtonName& name : CycleButtonNames) {
-                if (name.mTag == tag) {
-                    button.mName = QLatin1String(name.mName);
-                }
-            }
-        }
-        buttons.push_back(button);
-    }
-    return buttons;
-}
-
-QString StepToolTip(const TStepRowDesign& ParaRow, int ParaTag) {
-    if (ParaTag == AllStepTag) {
-        return QLatin1String(ParaRow.mAllToolTip);
-    }
-    if (ParaTag == CustomStepTag) {
-        return QStringLiteral("%1: as many as the box beside says, then hold")
-            .arg(QLatin1String(ParaRow.mUnits));
-    }
-    QString tip =
-        QStringLiteral("%1: %2, then hold").arg(QLatin1String(ParaRow.mUnits)).arg(ParaTag);
-    if (ParaTag == 1 && ParaRow.mShortcut != nullptr) {
-        tip += QStringLiteral(" (%1)").arg(QLatin1String(ParaRow.mShortcut));
-    }
-    return tip;
-}
-
-// The instruction level: one button per action of a step.
-struct TActionButtonDesign {
-    const char* mName;
-    const char* mCaption;
-    const char* mToolTip;
-};
-constexpr std::array<TActionButtonDesign, 3> ActionButtons = {{
-    {"ButtonManualAddressingA", "Addressing A",
-     "Run the step up to and including its A operand (F11 takes one action)"},
-    {"ButtonManualAddressingB", "Addressing B",
-     "Run the step up to and including its B operand (F11 takes one action)"},
-    {"ButtonManualOperation", "Operation",
-     "Run the step to its end: the operation (F11 takes one action)"},
-}};
+// How long a message about the settings file stays on the status line.
+constexpr int SettingsMessageMilliseconds = 20000;
 
 constexpr const char* NothingToRun = "add and compile at least one warrior first";
 
@@ -248,23 +88,6 @@ const TRedcodeWarrior& CompiledWarrior(const TGUIWarrior& ParaWarrior) {
     return ParaWarrior.Editor()->RedcodeCompiler().Warrior();
 }
 
-// The colour a warrior shows in the picture: fixed for the first five.
-TColor DisplayColor(std::int32_t ParaIndex, TColor ParaOwnColor) {
-    if (ParaIndex >= 0 && ParaIndex < static_cast<std::int32_t>(FixedWarriorColors.size())) {
-        return FixedWarriorColors[static_cast<std::size_t>(ParaIndex)];
-    }
-    return ParaOwnColor;
-}
-
-QIcon ColorSwatch(TColor ParaColor) {
-    QPixmap swatch(12, 12);
-    swatch.fill(Qt::black); // a rim, so that white shows on a white list
-    QPainter painter(&swatch);
-    painter.fillRect(1, 1, 10, 10, ColorFromTColor(ParaColor));
-    painter.end();
-    return QIcon(swatch);
-}
-
 QString DuelOrMulti(TSimulatorBattleType ParaType) {
     return ParaType == sbt_duel ? QStringLiteral("every pair") : QStringLiteral("all at once");
 }
@@ -279,31 +102,20 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
 
     mSimulatorSettings = std::make_unique<TsimulatorSettings>();
     mSimulatorSettings->SetBattleType(sbt_multi);
-    RestoreBattleSettings();
     mSimulatorCoreVisualizer = std::make_unique<TSimulatorCoreVisualizer>();
-    for (TSimulatorCoreVisualizer* visualizer :
-         {mSimulatorCoreVisualizer.get(), &mFrameVisualizer}) {
-        visualizer->SetCoreSize(mSimulatorSettings->CoreSize());
-        visualizer->SetDisplayWidth(visualizer->MinDisplayWidth());
-        visualizer->SetDisplayHeight(visualizer->MinDisplayHeight());
-    }
     mStatusFormatter = std::make_unique<TSimulatorCoreViewer>();
-    mStatusFormatter->SetCoreSize(mSimulatorSettings->CoreSize());
-
-    CreateMenus();
-    auto* pageControl = new QTabWidget(this);
-    pageControl->setObjectName(QStringLiteral("PageControl1"));
-    pageControl->addTab(CreateMainPage(), QStringLiteral("&Main"));
-    setCentralWidget(pageControl);
-    mSettingsSummary = new QLabel;
-    mSettingsSummary->setObjectName(QStringLiteral("SettingsSummary"));
-    statusBar()->addPermanentWidget(mSettingsSummary);
-
-    mPixelMapControlCore->SetPixelMap(&mFrameVisualizer.PixelMap());
-    mPixelMapControlCore->SetFitPicture(true);
-
     mSimulator = std::make_unique<TSimulator>(*mSimulatorSettings);
     mSimulator->SetCoreVisualizer(mSimulatorCoreVisualizer.get());
+    mGUIWarriorManager = std::make_unique<TGUIWarriorManager>();
+
+    CreateViews();
+    CreateMenus();
+    CreateDocks();
+    ConnectViews();
+    RestoreBattleSettings();
+    ApplySettingsToViews();
+    mPixelMapControlCore->SetPixelMap(&mFrameVisualizer.PixelMap());
+    mPixelMapControlCore->SetFitPicture(true);
 
     // The trackbars' designed positions become the edits' texts and the throttles'
     // speeds; only the cycle throttle is enabled, as the simulator creates it.
@@ -311,9 +123,7 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
         TrackBarChange(granularity);
     }
 
-    mGUIWarriorManager = std::make_unique<TGUIWarriorManager>();
     RefreshWarriorListView();
-    ShowSettingsSummary();
     ShowExecutionStatus();
 
     mTimer1 = new QTimer(this);
@@ -325,23 +135,29 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
     connect(mTimerVisualization, &QTimer::timeout, this, &TFormMain::TimerVisualizationTimer);
     SetVisualizationTimerEnabled(true);
 
-    resize(sizeHint().expandedTo(QSize(1000, 700)));
+    resize(sizeHint());
+    RestoreLayout();
 }
 
 TFormMain::~TFormMain() {
+    // Docks hidden from here on (the window's own end hides them all) are no user's
+    // closing of a view.
+    mClosingDown = true;
     mTimer1->stop();
     mTimerVisualization->stop();
     // The audio output lets go of the simulator before anything is freed.
     emit SimulationClosing();
     if (mRunning) {
         mSimulator->Stop();
+        WakeThrottles();
         mSimulator->WaitForDone();
         mRunning = false;
     }
-    // Core Views read the simulator; they go before it does.
-    for (TFormCoreView* view : CoreViews()) {
-        delete view;
+    // Core Views read the simulator; they go before it does, with their docks.
+    for (const QPointer<TFormCoreView>& view : mCoreViews) {
+        delete CoreViewDock(view.data());
     }
+    mCoreViews.clear();
     mPixelMapControlCore->SetPixelMap(nullptr);
     mSimulator.reset();
     mSimulatorCoreVisualizer.reset();
@@ -349,72 +165,155 @@ TFormMain::~TFormMain() {
     mGUIWarriorManager.reset();
 }
 
-void TFormMain::showEvent(QShowEvent* ParaEvent) {
-    if (!mPlacedOnScreen) {
-        mPlacedOnScreen = true;
-        FitOntoScreen();
-    }
-    QMainWindow::showEvent(ParaEvent);
+QSize TFormMain::sizeHint() const {
+    return {1340, 720};
 }
 
-void TFormMain::FitOntoScreen() {
-    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-    const bool offScreen = screen == nullptr;
-    if (offScreen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    // Room for the window frame, which is not known before the window is shown.
-    const QSize frame(16, 40);
-    // As large as the screen allows, up to a size where the picture is plenty big.
-    const QSize fitting = QSize(1600, 1000).boundedTo(available.size() - frame);
-    resize(fitting.expandedTo(minimumSizeHint()).boundedTo(available.size()));
-    if (offScreen || !available.contains(frameGeometry())) {
-        QRect placed(QPoint(), size() + frame);
-        placed.moveCenter(available.center());
-        placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()),
-                                  std::max(placed.top(), available.top())));
-        move(placed.topLeft());
-    }
-    // Once the controls are laid out (the audio output's are installed after the
-    // window is made), their column gets the width they need.
-    QTimer::singleShot(0, this, &TFormMain::FitControlsColumn);
+void TFormMain::CreateViews() {
+    mPixelMapControlCore = new TPixelMapControl;
+    mPixelMapControlCore->setObjectName(QStringLiteral("PixelMapControlCore"));
+    mPixelMapControlCore->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    mPixelMapControlCore->setToolTip(QStringLiteral(
+        "The core: each cell in the colour of the warrior that touched it last. Click or "
+        "drag to move the most recent Core View."));
+    setCentralWidget(mPixelMapControlCore);
+
+    mWarriorListView = new TWarriorListView;
+    mImageProcesses = new TProcessHistoryImage;
+    mImageProcesses->setObjectName(QStringLiteral("ImageProcesses"));
+    mImagePSpace = new TPSpaceImage;
+    mImagePSpace->setObjectName(QStringLiteral("ImagePSpace"));
+    mSteppingControls = new TSteppingControls;
+    mSpeedControls = new TSpeedControls;
+    mExecutionStatusView = new TExecutionStatusView;
+    mHistoryView = new THistoryView(static_cast<int>(TSimulator::HistoryLength));
+    mAudioPanel = new QWidget;
+    mAudioPanel->setObjectName(QStringLiteral("AudioPanel"));
+
+    mSettingsSummary = new QLabel;
+    mSettingsSummary->setObjectName(QStringLiteral("SettingsSummary"));
+    statusBar()->addPermanentWidget(mSettingsSummary);
 }
 
-void TFormMain::FitControlsColumn() {
-    // As wide as the controls need: they scroll up and down, not sideways; the
-    // picture's column takes what they leave.
-    QWidget* controls = mScrollBox4->widget();
-    const int controlsWidth = controls->minimumSizeHint().width() +
-                              style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                              2 * mScrollBox4->frameWidth() + 4;
-    mScrollBox4->setMinimumWidth(controlsWidth);
-    if (auto* columns = findChild<QSplitter*>(QStringLiteral("MainColumns"))) {
-        columns->setSizes({std::max(columns->width() - controlsWidth, 1), controlsWidth});
+void TFormMain::ConnectViews() {
+    connect(mPixelMapControlCore, &TPixelMapControl::MouseDown, this,
+            &TFormMain::PixelMapControlCoreMouseDown);
+    connect(mPixelMapControlCore, &TPixelMapControl::MouseMove, this,
+            &TFormMain::PixelMapControlCoreMouseMove);
+    connect(mPixelMapControlCore, &TPixelMapControl::MouseUp, this,
+            &TFormMain::PixelMapControlCoreMouseUp);
+    connect(mPixelMapControlCore, &TPixelMapControl::Resized, this,
+            [this] { LayOutCorePicture(); });
+
+    connect(mWarriorListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& ParaWhere) {
+                mPopupMenuWarriors->popup(mWarriorListView->viewport()->mapToGlobal(ParaWhere));
+            });
+    connect(mWarriorListView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* ParaItem) {
+                mWarriorListView->setCurrentItem(ParaItem);
+                WarriorOpenClick();
+            });
+    mWarriorListView->addAction(mWarriorDelete);
+
+    connect(mSteppingControls, &TSteppingControls::StepRequested, this, &TFormMain::StepAt);
+    connect(mSteppingControls, &TSteppingControls::ActionRequested, this, &TFormMain::StepToAction);
+    for (QPushButton* button : mSteppingControls->RowButtons(g_cycle)) {
+        connect(button, &QPushButton::clicked, this, &TFormMain::ButtonManualCyclesClick);
+    }
+
+    connect(mSpeedControls->StartStopButton(), &QPushButton::clicked, this,
+            &TFormMain::ButtonStartStopClick);
+    connect(mSpeedControls->PauseButton(), &QPushButton::clicked, this,
+            &TFormMain::ButtonPauseUnpauseClick);
+    connect(mSpeedControls->ParallelExecutionBox(), &QCheckBox::clicked, this,
+            &TFormMain::CheckBoxParallelExecutionClick);
+    connect(mSpeedControls->RefreshRateEdit(), &QLineEdit::textChanged, this,
+            &TFormMain::LabeledEditVisualizerRefreshRateChange);
+    for (int row = 0; row < g_count; ++row) {
+        const auto granularity = static_cast<TGranularity>(row);
+        const TSpeedControls::TSpeedRow& controls = mSpeedControls->Row(granularity);
+        connect(controls.mTrackBar, &QSlider::valueChanged, this,
+                [this, granularity] { TrackBarChange(granularity); });
+        connect(controls.mEdit, &QLineEdit::textChanged, this,
+                [this, granularity] { EditChange(granularity); });
+        // An edit left empty shows the speed in use again.
+        connect(controls.mEdit, &QLineEdit::editingFinished, this, [this, granularity] {
+            QLineEdit* edit = mSpeedControls->Row(granularity).mEdit;
+            if (!edit->hasAcceptableInput()) {
+                edit->setText(QString::number(static_cast<int>(Throttle(granularity).Speed())));
+            }
+        });
+        // A click (by mouse, or by keyboard, which the platform treats alike) chooses
+        // the granularity.
+        connect(controls.mRadioButton, &QRadioButton::clicked, this,
+                [this, granularity] { RadioButtonMouseUp(granularity); });
     }
 }
 
-void TFormMain::closeEvent(QCloseEvent* ParaEvent) {
-    // Unsaved source is asked about first; a Cancel keeps the program open.
-    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
-        TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
-        if (editor->IsModified() && !editor->ConfirmDiscardChanges()) {
-            ParaEvent->ignore();
-            return;
-        }
+QDockWidget* TFormMain::AddDock(QWidget* ParaContent, const QString& ParaTitle,
+                                const char* ParaName, bool ParaScrolls) {
+    auto* dock = new QDockWidget(ParaTitle, this);
+    dock->setObjectName(QLatin1String(ParaName));
+    if (ParaScrolls) {
+        // Controls keep their natural size; a dock made smaller than they need scrolls
+        // rather than squeezing them, and the window fits any screen.
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(QLatin1String(ParaName) + QStringLiteral("Scroller"));
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidget(ParaContent);
+        dock->setWidget(scroller);
+    } else {
+        dock->setWidget(ParaContent);
     }
-    // The editors and Core Views go with the main window, so that closing it ends the
-    // program.
-    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
-        mGUIWarriorManager->GetWarrior(index)->Editor()->hide();
+    // The battle's keys work in a floating dock as in the window itself.
+    dock->addActions(mBattleActions);
+    mDocks.push_back(dock);
+    return dock;
+}
+
+void TFormMain::CreateDocks() {
+    setDockNestingEnabled(true);
+    setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks | QMainWindow::GroupedDragging);
+    AddDock(mWarriorListView, QStringLiteral("Warriors"), "DockWarriors", false);
+    AddDock(mImageProcesses, QStringLiteral("Processes"), "DockProcesses", false);
+    AddDock(mImagePSpace, QStringLiteral("P-space"), "DockPSpace", false);
+    AddDock(mSteppingControls, QStringLiteral("Stepping"), "DockStepping", true);
+    AddDock(mSpeedControls, QStringLiteral("Speed"), "DockSpeed", true);
+    AddDock(mExecutionStatusView, QStringLiteral("Execution status"), "DockExecutionStatus", false);
+    AddDock(mHistoryView, QStringLiteral("History"), "DockHistory", false);
+    AddDock(mAudioPanel, QStringLiteral("Audio"), "DockAudio", true);
+    for (QDockWidget* dock : mDocks) {
+        mViewMenu->addAction(dock->toggleViewAction());
     }
-    for (TFormCoreView* view : CoreViews()) {
-        view->close();
+    mViewMenu->addSeparator();
+    NewCoreView();
+    for (QDockWidget* dock : mDocks) {
+        dock->show();
     }
-    QMainWindow::closeEvent(ParaEvent);
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    ::ArrangeDocks(*this, Docks(),
+                   shown != nullptr ? shown->availableGeometry().size() : QSize(1366, 768));
+    mDefaultLayout = saveState(DockLayoutVersion);
+}
+
+TMainWindowDocks TFormMain::Docks() const {
+    const auto dock = [this](const char* ParaName) {
+        return findChild<QDockWidget*>(QLatin1String(ParaName));
+    };
+    TMainWindowDocks docks;
+    docks.mWarriors = dock("DockWarriors");
+    docks.mProcesses = dock("DockProcesses");
+    docks.mPSpace = dock("DockPSpace");
+    docks.mStepping = dock("DockStepping");
+    docks.mSpeed = dock("DockSpeed");
+    docks.mAudio = dock("DockAudio");
+    docks.mStatus = dock("DockExecutionStatus");
+    docks.mHistory = dock("DockHistory");
+    const std::vector<TFormCoreView*> views = CoreViews();
+    docks.mCoreView = views.empty() ? nullptr : CoreViewDock(views.front());
+    return docks;
 }
 
 void TFormMain::CreateMenus() {
@@ -437,15 +336,17 @@ void TFormMain::CreateMenus() {
     quit->setShortcut(QKeySequence::Quit);
 
     QMenu* battleMenu = menuBar()->addMenu(QStringLiteral("&Battle"));
-    QAction* startStop = battleMenu->addAction(QStringLiteral("&Start / Stop"), this,
-                                               [this] { mButtonStartStop->click(); });
+    QAction* startStop = battleMenu->addAction(QStringLiteral("&Start / Stop"), this, [this] {
+        mSpeedControls->StartStopButton()->click();
+    });
     startStop->setObjectName(QStringLiteral("MenuItemStartStop"));
     startStop->setShortcut(Qt::Key_F5);
     QAction* pause = battleMenu->addAction(QStringLiteral("&Pause / Continue"), this,
-                                           [this] { mButtonPauseUnpause->click(); });
+                                           [this] { mSpeedControls->PauseButton()->click(); });
     pause->setObjectName(QStringLiteral("MenuItemPauseContinue"));
     pause->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_Space)});
-    // The stepping keys work from every window of the program, the Core Views too.
+    mBattleActions << startStop << pause;
+    // The stepping keys work from every window of the program, the editors too.
     const auto addStep = [&](const QString& ParaText, const char* ParaName, Qt::Key ParaKey,
                              auto ParaStep) {
         QAction* step = battleMenu->addAction(ParaText, this, ParaStep);
@@ -470,6 +371,13 @@ void TFormMain::CreateMenus() {
         formsMenu->addAction(QStringLiteral("&Core View"), this, &TFormMain::MenuItemCoreViewClick);
     mMenuItemCoreView->setObjectName(QStringLiteral("MenuItemCoreView"));
 
+    mViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    mViewMenu->setObjectName(QStringLiteral("MenuView"));
+    QAction* reset =
+        mViewMenu->addAction(QStringLiteral("&Reset layout"), this, &TFormMain::ResetLayout);
+    reset->setObjectName(QStringLiteral("MenuItemResetLayout"));
+    mViewMenu->addSeparator();
+
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* about = helpMenu->addAction(QStringLiteral("&About Quorvane"), this,
                                          &TFormMain::MenuItemAboutClick);
@@ -481,372 +389,269 @@ void TFormMain::CreateMenus() {
     mPopupMenuWarriors->addAction(mWarriorDelete);
 }
 
-namespace {
+// ------------------------------------------------------------------- layout
 
-// A part of the page with a title above it, so the pictures say what they show.
-QWidget* TitledPart(const QString& ParaTitle, QWidget* ParaContent, const char* ParaName) {
-    auto* part = new QGroupBox(ParaTitle);
-    part->setObjectName(QLatin1String(ParaName));
-    auto* layout = new QVBoxLayout(part);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->addWidget(ParaContent);
-    return part;
-}
-
-} // namespace
-
-QWidget* TFormMain::CreateMainPage() {
-    // Left, top to bottom: the list, the core picture, the process and P-space
-    // pictures; right, top to bottom: the execution controls and the audio controls.
-    // The picture takes whatever room the window has to spare.
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    auto* columns = new QSplitter(Qt::Horizontal, page);
-    columns->setObjectName(QStringLiteral("MainColumns"));
-    columns->setChildrenCollapsible(false);
-    pageLayout->addWidget(columns);
-
-    auto* parts = new QSplitter(Qt::Vertical, columns);
-    parts->setObjectName(QStringLiteral("MainParts"));
-    parts->setHandleWidth(5);
-    parts->setChildrenCollapsible(false);
-
-    mWarriorListView = new QTreeWidget(parts);
-    mWarriorListView->setObjectName(QStringLiteral("WarriorListView"));
-    mWarriorListView->setRootIsDecorated(false);
-    mWarriorListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mWarriorListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    mWarriorListView->setHeaderLabels({QStringLiteral("Nr.:"), QStringLiteral("Name:"),
-                                       QStringLiteral("Author:"), QStringLiteral("Size:"),
-                                       QStringLiteral("Score:"), QStringLiteral("Processes:")});
-    // Narrower than the designed 200 pixels for name and author, so that scores and
-    // process counts show beside the picture without scrolling.
-    const int columnWidths[] = {40, 120, 100, 40, 50, 70};
-    for (int column = 0; column < 6; ++column) {
-        mWarriorListView->setColumnWidth(column, columnWidths[column]);
-    }
-    mWarriorListView->setMinimumHeight(80);
-    mWarriorListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    mWarriorListView->addAction(mWarriorDelete);
-    connect(mWarriorListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& where) {
-                mPopupMenuWarriors->popup(mWarriorListView->viewport()->mapToGlobal(where));
-            });
-    connect(mWarriorListView, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* ParaItem) {
-                mWarriorListView->setCurrentItem(ParaItem);
-                WarriorOpenClick();
-            });
-
-    mPixelMapControlCore = new TPixelMapControl;
-    mPixelMapControlCore->setObjectName(QStringLiteral("PixelMapControlCore"));
-    mPixelMapControlCore->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    mPixelMapControlCore->setToolTip(QStringLiteral(
-        "The core: each cell in the colour of the warrior that touched it last. Click or "
-        "drag to move the most recent Core View."));
-    parts->addWidget(TitledPart(QStringLiteral("Core"), mPixelMapControlCore, "ScrollBox1"));
-    connect(mPixelMapControlCore, &TPixelMapControl::MouseDown, this,
-            &TFormMain::PixelMapControlCoreMouseDown);
-    connect(mPixelMapControlCore, &TPixelMapControl::MouseMove, this,
-            &TFormMain::PixelMapControlCoreMouseMove);
-    connect(mPixelMapControlCore, &TPixelMapControl::MouseUp, this,
-            &TFormMain::PixelMapControlCoreMouseUp);
-    connect(mPixelMapControlCore, &TPixelMapControl::Resized, this,
-            [this] { LayOutCorePicture(); });
-
-    mImageProcesses = new TProcessHistoryImage;
-    mImageProcesses->setObjectName(QStringLiteral("ImageProcesses"));
-    parts->addWidget(TitledPart(QStringLiteral("Processes per warrior over the round's cycles"),
-                                mImageProcesses, "ScrollBox2"));
-    mImagePSpace = new TPSpaceImage;
-    mImagePSpace->setObjectName(QStringLiteral("ImagePSpace"));
-    parts->addWidget(TitledPart(QStringLiteral("P-space per warrior, cell 0 at the left"),
-                                mImagePSpace, "ScrollBox3"));
-    parts->setStretchFactor(0, 0);
-    parts->setStretchFactor(1, 1);
-    parts->setStretchFactor(2, 0);
-    parts->setStretchFactor(3, 0);
-
-    // The controls keep their natural sizes; on a screen too short for all of them
-    // they scroll rather than squeeze.
-    mScrollBox4 = new QScrollArea(columns);
-    mScrollBox4->setObjectName(QStringLiteral("ScrollBox4"));
-    mScrollBox4->setWidgetResizable(true);
-
-    mScrollBox4->setFrameShape(QFrame::NoFrame);
-    auto* controls = new QWidget;
-    auto* controlsLayout = new QVBoxLayout(controls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
-    controlsLayout->addWidget(CreateExecutionPanel());
-    controlsLayout->addStretch();
-    mScrollBox4->setWidget(controls);
-    columns->setStretchFactor(0, 1);
-    columns->setStretchFactor(1, 0);
-    return page;
-}
-
-QSize TFormMain::sizeHint() const {
-    return {1340, 720};
-}
-
-QWidget* TFormMain::CreateExecutionPanel() {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("PanelExecution"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(CreateManualExecutionGroup());
-
-    auto* lower = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(CreateAutomaticExecutionGroup());
-
-    auto* buttons = new QHBoxLayout;
-    mButtonStartStop = new QPushButton(QStringLiteral("Start"));
-    mButtonStartStop->setObjectName(QStringLiteral("ButtonStartStop"));
-    mButtonStartStop->setToolTip(QStringLiteral("Start or stop the battle (F5)"));
-    connect(mButtonStartStop, &QPushButton::clicked, this, &TFormMain::ButtonStartStopClick);
-    mButtonPauseUnpause = new QPushButton(QStringLiteral("Pause"));
-    mButtonPauseUnpause->setObjectName(QStringLiteral("ButtonPauseUnpause"));
-    mButtonPauseUnpause->setToolTip(QStringLiteral("Pause or continue the battle (Space, F6)"));
-    connect(mButtonPauseUnpause, &QPushButton::clicked, this, &TFormMain::ButtonPauseUnpauseClick);
-    buttons->addWidget(mButtonStartStop);
-    buttons->addWidget(mButtonPauseUnpause);
-    mCheckBoxParallelExecution = new QCheckBox(QStringLiteral("(Semi-) Parallel Execution"));
-    mCheckBoxParallelExecution->setObjectName(QStringLiteral("CheckBoxParallelExecution"));
-    connect(mCheckBoxParallelExecution, &QCheckBox::clicked, this,
-            &TFormMain::CheckBoxParallelExecutionClick);
-    buttons->addWidget(mCheckBoxParallelExecution);
-    buttons->addStretch();
-    left->addLayout(buttons);
-
-    auto* refresh = new QHBoxLayout;
-    refresh->addWidget(new QLabel(QStringLiteral("Visualizer Refresh Rate:")));
-    mLabeledEditVisualizerRefreshRate = new QLineEdit(QStringLiteral("60"));
-    mLabeledEditVisualizerRefreshRate->setObjectName(
-        QStringLiteral("LabeledEditVisualizerRefreshRate"));
-    auto* rateValidator = new QDoubleValidator(LowestRefreshRate, HighestRefreshRate, 2, this);
-    rateValidator->setNotation(QDoubleValidator::StandardNotation);
-    mLabeledEditVisualizerRefreshRate->setValidator(rateValidator);
-    mLabeledEditVisualizerRefreshRate->setToolTip(QStringLiteral("Pictures per second, %1 to %2")
-                                                      .arg(LowestRefreshRate)
-                                                      .arg(HighestRefreshRate));
-    mLabeledEditVisualizerRefreshRate->setMaximumWidth(80);
-    connect(mLabeledEditVisualizerRefreshRate, &QLineEdit::textChanged, this,
-            &TFormMain::LabeledEditVisualizerRefreshRateChange);
-    refresh->addWidget(mLabeledEditVisualizerRefreshRate);
-    refresh->addStretch();
-    left->addLayout(refresh);
-    // The history fills the room below the speed controls, beside the status box.
-    left->addWidget(CreateHistoryGroup(), 1);
-
-    // The status box and, below it, the audio controls share the column beside the
-    // speed controls, so that everything shows on a screen 768 pixels high.
-    auto* right = new QVBoxLayout;
-    right->addWidget(CreateExecutionStatusGroup(), 1);
-    mAudioPanel = new QWidget;
-    mAudioPanel->setObjectName(QStringLiteral("AudioPanel"));
-    right->addWidget(mAudioPanel);
-    lower->addLayout(left);
-    lower->addLayout(right, 1);
-    layout->addLayout(lower);
-    return panel;
-}
-
-QGroupBox* TFormMain::CreateManualExecutionGroup() {
-    auto* group = new QGroupBox(QStringLiteral(" Manual Execution (Granularity): "));
-    group->setObjectName(QStringLiteral("GroupBoxManualExecution"));
-    auto* layout = new QVBoxLayout(group);
-    layout->setSpacing(2);
-
-    auto addRow = [&](const QString& ParaTitle) {
-        auto* row = new QGroupBox(ParaTitle);
-        row->setFlat(true);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(4, 0, 4, 0);
-        rowLayout->setSpacing(3);
-        layout->addWidget(row);
-        return rowLayout;
-    };
-    auto addButton = [&](QHBoxLayout* ParaRow, const QString& ParaCaption, const QString& ParaName,
-                         const QString& ParaToolTip) {
-        auto* button = new QPushButton(ParaCaption);
-        button->setObjectName(ParaName);
-        button->setToolTip(ParaToolTip);
-        // Wide enough for its caption and no wider: ten of them share a row.
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(ParaCaption) + 16);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        ParaRow->addWidget(button);
-        return button;
-    };
-    auto addCountEdit = [&](QHBoxLayout* ParaRow, const TStepRowDesign& ParaDesign) {
-        auto* edit = new QLineEdit(QLatin1String(ParaDesign.mCustomText));
-        edit->setObjectName(QLatin1String(ParaDesign.mCustomEditName));
-        edit->setValidator(new QIntValidator(1, LargestStepCount, edit));
-        edit->setToolTip(QStringLiteral("%1 for Custom, 1 to %2")
-                             .arg(QLatin1String(ParaDesign.mUnits))
-                             .arg(LargestStepCount));
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-        edit->setMaximumWidth(edit->minimumWidth());
-        ParaRow->addWidget(edit);
-        return edit;
-    };
-
-    QHBoxLayout* actions = addRow(QStringLiteral(" At the instruction level (action): "));
-    for (int action = 0; action < 3; ++action) {
-        if (action > 0) {
-            auto* arrow = new QLabel(QStringLiteral("-&gt;"));
-            arrow->setTextFormat(Qt::RichText);
-            arrow->setObjectName(QStringLiteral("LabelActionArrow%1").arg(action));
-            actions->addWidget(arrow);
-            mActionArrows[static_cast<std::size_t>(action - 1)] = arrow;
-        }
-        const TActionButtonDesign& design = ActionButtons[static_cast<std::size_t>(action)];
-        QPushButton* button =
-            addButton(actions, QLatin1String(design.mCaption), QLatin1String(design.mName),
-                      QLatin1String(design.mToolTip));
-        // The next action's caption turns bold: room for that from the start.
-        QFont bold = button->font();
-        bold.setBold(true);
-        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(button->text()) + 16);
-        connect(button, &QPushButton::clicked, this,
-                [this, action] { StepToAction(static_cast<TStepAction>(action)); });
-        mActionButtons[static_cast<std::size_t>(action)] = button;
-    }
-    actions->addStretch();
-
-    for (const TStepRowDesign& design : StepRowDesigns) {
-        QHBoxLayout* row = addRow(QLatin1String(design.mTitle));
-        const TGranularity granularity = design.mGranularity;
-        for (const TStepButtonDesign& button : StepButtonsOfRow(design)) {
-            QPushButton* widget =
-                addButton(row, button.mCaption, button.mName, StepToolTip(design, button.mTag));
-            widget->setProperty("tag", button.mTag);
-            if (granularity == g_cycle) {
-                connect(widget, &QPushButton::clicked, this, &TFormMain::ButtonManualCyclesClick);
-            } else {
-                const int tag = button.mTag;
-                connect(widget, &QPushButton::clicked, this,
-                        [this, granularity, tag] { StepAt(granularity, tag); });
-            }
-            if (button.mTag == CustomStepTag) {
-                mCustomStepEdits[static_cast<std::size_t>(granularity)] = addCountEdit(row, design);
-            }
-        }
-    }
-    return group;
-}
-
-QGroupBox* TFormMain::CreateAutomaticExecutionGroup() {
-    auto* group = new QGroupBox(QStringLiteral(" Automatic execution:"));
-    group->setObjectName(QStringLiteral("GroupBoxAutomaticExecution"));
-    auto* outer = new QVBoxLayout(group);
-    auto* granularity = new QGroupBox(QStringLiteral(" Granularity: "));
-    outer->addWidget(granularity);
-    auto* grid = new QGridLayout(granularity);
-    grid->setVerticalSpacing(2);
-    auto* radioGroup = new QButtonGroup(this);
-    radioGroup->setObjectName(QStringLiteral("AutomaticExecutionRadioButtons"));
-    static const char* const units[] = {"actions", "warriors", "processes", "cycles", "rounds"};
-    for (int row = 0; row < g_count; ++row) {
-        const TSpeedRowDesign& design = SpeedRowDesigns[static_cast<std::size_t>(row)];
-        TSpeedRow& controls = mSpeedRows[static_cast<std::size_t>(row)];
-        const auto granularityOfRow = static_cast<TGranularity>(row);
-        controls.mRadioButton = new QRadioButton(QLatin1String(design.mCaption));
-        controls.mRadioButton->setObjectName(QLatin1String(design.mRadioName));
-        radioGroup->addButton(controls.mRadioButton, row);
-        controls.mEdit = new QLineEdit(QLatin1String(design.mEditText));
-        controls.mEdit->setObjectName(QLatin1String(design.mEditName));
-        controls.mEdit->setValidator(new QIntValidator(1, LargestSpeed, controls.mEdit));
-        controls.mEdit->setToolTip(QStringLiteral("%1 per second, 1 to %2")
-                                       .arg(QLatin1String(units[row]))
-                                       .arg(LargestSpeed));
-        controls.mEdit->setFixedWidth(
-            controls.mEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-        controls.mTrackBar = new QSlider(Qt::Horizontal);
-        controls.mTrackBar->setObjectName(QLatin1String(design.mTrackBarName));
-        controls.mTrackBar->setRange(1, design.mMaximum);
-        controls.mTrackBar->setValue(design.mPosition);
-        controls.mTrackBar->setTickPosition(QSlider::NoTicks);
-        controls.mTrackBar->setMinimumWidth(70);
-        controls.mTrackBar->setToolTip(controls.mEdit->toolTip());
-        grid->addWidget(controls.mRadioButton, row, 0);
-        grid->addWidget(controls.mEdit, row, 1);
-        grid->addWidget(controls.mTrackBar, row, 2);
-        connect(controls.mTrackBar, &QSlider::valueChanged, this,
-                [this, granularityOfRow] { TrackBarChange(granularityOfRow); });
-        connect(controls.mEdit, &QLineEdit::textChanged, this,
-                [this, granularityOfRow] { EditChange(granularityOfRow); });
-        // An edit left empty shows the speed in use again.
-        connect(controls.mEdit, &QLineEdit::editingFinished, this, [this, granularityOfRow] {
-            TSpeedRow& edited = mSpeedRows[static_cast<std::size_t>(granularityOfRow)];
-            if (!edited.mEdit->hasAcceptableInput()) {
-                edited.mEdit->setText(
-                    QString::number(static_cast<int>(Throttle(granularityOfRow).Speed())));
+void TFormMain::showEvent(QShowEvent* ParaEvent) {
+    if (!mPlacedOnScreen) {
+        mPlacedOnScreen = true;
+        FitOntoScreen();
+        // Docks a restored layout floats were put on the screen before the window:
+        // once it is there, they come on top of it again.
+        QTimer::singleShot(0, this, [this] {
+            for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+                if (dock->isFloating() && dock->isVisible()) {
+                    dock->raise();
+                }
             }
         });
-        // A click (by mouse, or by keyboard, which the platform treats alike) chooses
-        // the granularity.
-        connect(controls.mRadioButton, &QRadioButton::clicked, this,
-                [this, granularityOfRow] { RadioButtonMouseUp(granularityOfRow); });
     }
-    mSpeedRows[g_cycle].mRadioButton->setChecked(true);
-    return group;
+    QMainWindow::showEvent(ParaEvent);
 }
 
-QGroupBox* TFormMain::CreateExecutionStatusGroup() {
-    auto* group = new QGroupBox(QStringLiteral(" Execution status: "));
-    auto* layout = new QVBoxLayout(group);
-    mMemo3 = new QPlainTextEdit;
-    mMemo3->setObjectName(QStringLiteral("Memo3"));
-    mMemo3->setReadOnly(true);
-    mMemo3->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mMemo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    mMemo3->setMinimumWidth(mMemo3->fontMetrics().horizontalAdvance(
-                                QStringLiteral("Instruction: MOV.AB $0000, $0000")) +
-                            12);
-    mMemo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Room for the ten lines it shows while stepping.
-    mMemo3->setMinimumHeight(mMemo3->fontMetrics().lineSpacing() * 10 + 12);
-
-    layout->addWidget(mMemo3);
-    return group;
+void TFormMain::FitOntoScreen() {
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    const bool offScreen = screen == nullptr;
+    if (offScreen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    // Room for the window frame, which is not known before the window is shown.
+    const QSize frame(16, 40);
+    if (!mLayoutRestored) {
+        // As large as the screen allows: the docks around the picture use it all.
+        resize(
+            (available.size() - frame).expandedTo(minimumSizeHint()).boundedTo(available.size()));
+    }
+    if (!mLayoutRestored || offScreen || !available.contains(frameGeometry())) {
+        // Centred the first time, and whenever the window would not be whole on screen.
+        QRect placed(QPoint(), size() + frame);
+        placed.moveCenter(available.center());
+        placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()),
+                                  std::max(placed.top(), available.top())));
+        move(placed.topLeft());
+    }
+    if (!mLayoutRestored) {
+        // Once the window has its size, the docks get theirs.
+        QTimer::singleShot(0, this, &TFormMain::SizeDocks);
+    }
 }
 
-QGroupBox* TFormMain::CreateHistoryGroup() {
-    auto* group = new QGroupBox(
-        QStringLiteral(" Last %1 instructions, newest first: ").arg(TSimulator::HistoryLength));
-    auto* layout = new QVBoxLayout(group);
-    mHistoryList = new QTreeWidget;
-    mHistoryList->setObjectName(QStringLiteral("HistoryList"));
-    mHistoryList->setRootIsDecorated(false);
-    mHistoryList->setUniformRowHeights(true);
-    mHistoryList->setSelectionMode(QAbstractItemView::NoSelection);
-    mHistoryList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    mHistoryList->setHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Address"),
-                                   QStringLiteral("Instruction"), QStringLiteral("Cycle")});
-    mHistoryList->setToolTip(
-        QStringLiteral(
-            "The last %1 instructions executed, newest first, while stepping or running below "
-            "the cycle level")
-            .arg(TSimulator::HistoryLength));
-    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const int columnWidths[] = {metrics.horizontalAdvance(QStringLiteral("Nr.00")),
-                                metrics.horizontalAdvance(QStringLiteral("Address0")),
-                                metrics.horizontalAdvance(QStringLiteral("MOV.AB $0000, $0000 ")),
-                                metrics.horizontalAdvance(QStringLiteral("000000"))};
-    int listWidth = 8;
-    for (int column = 0; column < 4; ++column) {
-        mHistoryList->setColumnWidth(column, columnWidths[column]);
-        listWidth += columnWidths[column];
+void TFormMain::SizeDocks() {
+    const TMainWindowDocks docks = Docks();
+    TDockContentSizes sizes;
+    // Five rows of the list; on a screen tall enough for the pictures beside it, eight.
+    const int rows = StackedTogether(*this, docks.mWarriors, docks.mProcesses) ? 5 : 8;
+    sizes.mListHeight = mWarriorListView->header()->sizeHint().height() +
+                        rows * mWarriorListView->fontMetrics().lineSpacing() + 16;
+    sizes.mListWidth = mWarriorListView->header()->length();
+    sizes.mStepping = mSteppingControls->sizeHint();
+    sizes.mSpeed = mSpeedControls->sizeHint();
+    sizes.mAudioWidth = mAudioPanel->sizeHint().width();
+    sizes.mStatus = mExecutionStatusView->sizeHint();
+    sizes.mHistoryHeight = 14 * mHistoryView->fontMetrics().lineSpacing();
+    if (docks.mCoreView != nullptr) {
+        sizes.mCoreViewWidth = docks.mCoreView->widget()->minimumSizeHint().width();
     }
-    // Narrower than its columns if need be: it scrolls rather than widen the window.
-    mHistoryList->setMinimumWidth(std::min(listWidth, 200));
-    mHistoryList->setMinimumHeight(metrics.lineSpacing() * 6);
-    mHistoryList->header()->setStretchLastSection(true);
+    ::SizeDocks(*this, docks, sizes);
+}
 
-    layout->addWidget(mHistoryList);
-    return group;
+void TFormMain::RestoreLayout() {
+    const TWindowLayout layout = ReadWindowLayout(SettingsFilePath());
+    if (!layout.mStored) {
+        return;
+    }
+    while (static_cast<int>(mCoreViews.size()) < layout.mCoreViews) {
+        NewCoreView();
+    }
+    const bool geometry = restoreGeometry(layout.mGeometry);
+    const bool state = restoreState(layout.mState, DockLayoutVersion);
+    mLayoutRestored = geometry && state;
+    // The views a restored state left closed do not steer anything.
+    const std::vector<TFormCoreView*> open = CoreViews();
+    mActiveFormCoreView = open.empty() ? nullptr : open.back();
+}
+
+void TFormMain::SaveLayout() {
+    TWindowLayout layout;
+    layout.mGeometry = saveGeometry();
+    layout.mState = saveState(DockLayoutVersion);
+    layout.mCoreViews = static_cast<int>(mCoreViews.size());
+    if (!WriteWindowLayout(SettingsFilePath(), layout)) {
+        statusBar()->showMessage(QStringLiteral("The window's layout could not be saved to %1")
+                                     .arg(QDir::toNativeSeparators(SettingsFilePath())),
+                                 SettingsMessageMilliseconds);
+    }
+}
+
+void TFormMain::ResetLayout() {
+    restoreState(mDefaultLayout, DockLayoutVersion);
+    SizeDocks();
+}
+
+void TFormMain::closeEvent(QCloseEvent* ParaEvent) {
+    // Unsaved source is asked about first; a Cancel keeps the program open.
+    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
+        TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        if (editor->IsModified() && !editor->ConfirmDiscardChanges()) {
+            ParaEvent->ignore();
+            return;
+        }
+    }
+    SaveLayout();
+    // The editors go with the main window, so that closing it ends the program.
+    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
+        mGUIWarriorManager->GetWarrior(index)->Editor()->hide();
+    }
+    QMainWindow::closeEvent(ParaEvent);
+}
+
+// ------------------------------------------------------------------- Core Views
+
+TFormCoreView* TFormMain::NewCoreView() {
+    auto* view = new TFormCoreView(nullptr, mSimulator.get());
+    const int number = static_cast<int>(mCoreViews.size()) + 1;
+    view->setObjectName(QStringLiteral("CoreView%1").arg(number));
+    auto* dock = new QDockWidget(QStringLiteral("Core View %1").arg(number), this);
+    dock->setObjectName(QStringLiteral("DockCoreView%1").arg(number));
+    dock->setWidget(view);
+    dock->addActions(mBattleActions);
+    // Beside the newest Core View still open, or at the top of the right-hand column.
+    const std::vector<TFormCoreView*> open = CoreViews();
+    QDockWidget* beside = open.empty() ? nullptr : CoreViewDock(open.back());
+    if (beside != nullptr && !beside->isFloating()) {
+        splitDockWidget(beside, dock, Qt::Horizontal);
+        dock->show();
+    } else {
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        dock->show();
+        // Added below the other docks of the column, it gets half of it to list in.
+        if (isVisible()) {
+            resizeDocks({dock}, {height() / 2}, Qt::Vertical);
+        }
+    }
+    connect(view, &TFormCoreView::Activated, this,
+            [this](TFormCoreView* ParaView) { SetActiveFormCoreView(ParaView); });
+    connect(view, &TFormCoreView::RangeChanged, this, &TFormMain::CoreViewRangeChanged);
+    // A breakpoint set or cleared shows in the picture and the other views at once.
+    connect(view, &TFormCoreView::BreakpointsChanged, this, &TFormMain::CoreViewRangeChanged);
+    connect(dock->toggleViewAction(), &QAction::toggled, this,
+            [this, view](bool ParaOpen) { CoreViewClosedOrOpened(view, ParaOpen); });
+    mViewMenu->addAction(dock->toggleViewAction());
+    mCoreViews.emplace_back(view);
+    // The newest view is the one the picture steers, focused or not.
+    mActiveFormCoreView = view;
+    return view;
+}
+
+TFormCoreView* TFormMain::ActiveFormCoreView() const {
+    return mActiveFormCoreView.data();
+}
+
+void TFormMain::SetActiveFormCoreView(TFormCoreView* ParaView) {
+    mActiveFormCoreView = ParaView;
+}
+
+QDockWidget* TFormMain::CoreViewDock(const TFormCoreView* ParaView) const {
+    return ParaView != nullptr ? qobject_cast<QDockWidget*>(ParaView->parentWidget()) : nullptr;
+}
+
+std::vector<TFormCoreView*> TFormMain::CoreViews() const {
+    std::vector<TFormCoreView*> views;
+    for (const QPointer<TFormCoreView>& view : mCoreViews) {
+        QDockWidget* dock = CoreViewDock(view.data());
+        // Closed is hidden by the user (or by a restored layout), not merely behind
+        // another dock's tab.
+        if (dock != nullptr && !dock->isHidden()) {
+            views.push_back(view.data());
+        }
+    }
+    return views;
+}
+
+void TFormMain::CoreViewClosedOrOpened(TFormCoreView* ParaView, bool ParaOpen) {
+    if (mClosingDown) {
+        return;
+    }
+    if (ParaOpen) {
+        ParaView->ApplySimulatorSettings();
+        mActiveFormCoreView = ParaView;
+    } else if (mActiveFormCoreView == ParaView) {
+        // Clicks in the picture steer the most recently made view still open.
+        const std::vector<TFormCoreView*> open = CoreViews();
+        mActiveFormCoreView = open.empty() ? nullptr : open.back();
+    }
+    RedrawWhileIdle();
+}
+
+void TFormMain::MenuItemCoreViewClick() {
+    // A closed Core View comes back before a new one is made.
+    for (const QPointer<TFormCoreView>& view : mCoreViews) {
+        QDockWidget* dock = CoreViewDock(view.data());
+        if (dock != nullptr && dock->isHidden()) {
+            dock->show();
+            dock->raise();
+            mActiveFormCoreView = view.data();
+            RedrawWhileIdle();
+            return;
+        }
+    }
+    TFormCoreView* view = NewCoreView();
+    CoreViewDock(view)->raise();
+    RedrawWhileIdle();
+}
+
+void TFormMain::RedrawWhileIdle() {
+    // While a battle runs the tick redraws everything anyway.
+    if (mTimerVisualization != nullptr && !VisualizationTimerActive()) {
+        TimerVisualizationTimer();
+    }
+}
+
+void TFormMain::CoreViewRangeChanged() {
+    RedrawWhileIdle();
+}
+
+void TFormMain::SteerActiveCoreView(int ParaX, int ParaY) {
+    if (mActiveFormCoreView.isNull()) {
+        return;
+    }
+    const std::int32_t cell = mFrameVisualizer.GetCoreIndex(ParaX, ParaY);
+    // Moving the view by hand ends following the step.
+    mActiveFormCoreView->SetFollowing(false);
+    mActiveFormCoreView->SetCellRangeStart(cell);
+    mActiveFormCoreView->SetCellRangeStop(cell + mActiveFormCoreView->MaxCellCount());
+    RedrawWhileIdle();
+}
+
+void TFormMain::PixelMapControlCoreMouseDown(int ParaX, int ParaY) {
+    mMouseDownX = ParaX;
+    mMouseDownY = ParaY;
+    mMouseDown = true;
+    SteerActiveCoreView(mMouseDownX, mMouseDownY);
+}
+
+void TFormMain::PixelMapControlCoreMouseMove(int ParaX, int ParaY) {
+    if (!mMouseDown || mActiveFormCoreView.isNull()) {
+        return;
+    }
+    mMouseDownX = ParaX;
+    mMouseDownY = ParaY;
+    SteerActiveCoreView(mMouseDownX, mMouseDownY);
+}
+
+void TFormMain::PixelMapControlCoreMouseUp(int ParaX, int ParaY) {
+    mMouseUpX = ParaX;
+    mMouseUpY = ParaY;
+    mMouseDown = false;
+    SteerActiveCoreView(mMouseDownX, mMouseDownY);
+}
+
+void TFormMain::LayOutCorePicture() {
+    FitCorePicture(mFrameVisualizer, mPixelMapControlCore->width(), mPixelMapControlCore->height());
+    RedrawWhileIdle();
 }
 
 // ------------------------------------------------------------------- speed controls
@@ -875,12 +680,7 @@ void TFormMain::ActivateThrottle(TGranularity ParaGranularity) {
 }
 
 void TFormMain::UnCheckAutomaticExecutionRadioButtons() {
-    QButtonGroup* group = mSpeedRows[g_cycle].mRadioButton->group();
-    group->setExclusive(false);
-    for (TSpeedRow& row : mSpeedRows) {
-        row.mRadioButton->setChecked(false);
-    }
-    group->setExclusive(true);
+    mSpeedControls->UnCheckAll();
 }
 
 void TFormMain::TrackBarChange(TGranularity ParaGranularity) {
@@ -888,7 +688,7 @@ void TFormMain::TrackBarChange(TGranularity ParaGranularity) {
         return;
     }
     mChangingSpeedSettings = true;
-    TSpeedRow& row = mSpeedRows[static_cast<std::size_t>(ParaGranularity)];
+    const TSpeedControls::TSpeedRow& row = mSpeedControls->Row(ParaGranularity);
     const int position = row.mTrackBar->value();
     row.mEdit->setText(QString::number(position));
     Throttle(ParaGranularity).SetSpeed(position);
@@ -900,7 +700,7 @@ void TFormMain::EditChange(TGranularity ParaGranularity) {
         return;
     }
     mChangingSpeedSettings = true;
-    TSpeedRow& row = mSpeedRows[static_cast<std::size_t>(ParaGranularity)];
+    const TSpeedControls::TSpeedRow& row = mSpeedControls->Row(ParaGranularity);
     bool ok = false;
     const int value = row.mEdit->text().trimmed().toInt(&ok);
     if (ok && value >= 1 && value <= LargestSpeed) {
@@ -912,7 +712,7 @@ void TFormMain::EditChange(TGranularity ParaGranularity) {
 }
 
 void TFormMain::RadioButtonMouseUp(TGranularity ParaGranularity) {
-    if (!mSpeedRows[static_cast<std::size_t>(ParaGranularity)].mRadioButton->isChecked()) {
+    if (!mSpeedControls->Row(ParaGranularity).mRadioButton->isChecked()) {
         return;
     }
     if (mPaused) {
@@ -923,23 +723,23 @@ void TFormMain::RadioButtonMouseUp(TGranularity ParaGranularity) {
     EditChange(ParaGranularity);
 }
 
-TFormMain::TGranularity TFormMain::ChosenGranularity() const {
-    for (int row = 0; row < g_count; ++row) {
-        if (mSpeedRows[static_cast<std::size_t>(row)].mRadioButton->isChecked()) {
-            return static_cast<TGranularity>(row);
-        }
-    }
-    return g_cycle;
+void TFormMain::RestoreChosenSpeed() {
+    const TGranularity chosen = mSpeedControls->ChosenGranularity();
+    ActivateThrottle(chosen);
+    Throttle(chosen).SetSpeed(mSpeedControls->RowSpeed(chosen));
 }
 
-void TFormMain::RestoreChosenSpeed() {
-    const TGranularity chosen = ChosenGranularity();
-    ActivateThrottle(chosen);
-    TSpeedRow& row = mSpeedRows[static_cast<std::size_t>(chosen)];
-    bool ok = false;
-    const int value = row.mEdit->text().trimmed().toInt(&ok);
-    Throttle(chosen).SetSpeed(ok && value >= 1 ? value : row.mTrackBar->value());
+void TFormMain::SetPaused(bool ParaPaused) {
+    mPaused = ParaPaused;
+    mSpeedControls->PauseButton()->setText(ParaPaused ? QStringLiteral("Continue")
+                                                      : QStringLiteral("Pause"));
 }
+
+void TFormMain::CheckBoxParallelExecutionClick() {
+    mSimulator->SetParallelExecution(mSpeedControls->ParallelExecutionBox()->isChecked());
+}
+
+// ------------------------------------------------------------------- stepping
 
 void TFormMain::ButtonManualCyclesClick() {
     auto* button = qobject_cast<QPushButton*>(sender());
@@ -957,8 +757,8 @@ bool TFormMain::StepQuantity(TGranularity ParaGranularity, int ParaTag,
         return true;
     }
     if (ParaTag == CustomStepTag) {
-        const QLineEdit* edit = mCustomStepEdits[static_cast<std::size_t>(ParaGranularity)];
-        return edit != nullptr && ParseDecimal(edit->text(), ParaQuantity) && ParaQuantity >= 1;
+        return ParseDecimal(mSteppingControls->CustomCountText(ParaGranularity), ParaQuantity) &&
+               ParaQuantity >= 1;
     }
     return ParaTag == AllStepTag;
 }
@@ -968,9 +768,15 @@ void TFormMain::StepAt(TGranularity ParaGranularity, int ParaTag) {
     if (!StepQuantity(ParaGranularity, ParaTag, quantity)) {
         return;
     }
-    // A step while no battle runs starts one and holds it at its first gate of this
-    // granularity, the way a debugger stops at a program's entry.
-    if (!mRunning && StartRefusal().isEmpty()) {
+    if (!mRunning) {
+        // A step while no battle runs starts one and holds it at its first gate of
+        // this granularity, the way a debugger stops at a program's entry; with
+        // nothing to run it says why, as Start does.
+        const QString refusal = StartRefusal();
+        if (!refusal.isEmpty()) {
+            QMessageBox::warning(this, QStringLiteral("Step"), refusal);
+            return;
+        }
         HoldAt(ParaGranularity, [](TSpeedThrottle&) {});
         StartBattle();
         return;
@@ -988,6 +794,8 @@ void TFormMain::StepAt(TGranularity ParaGranularity, int ParaTag) {
             ParaThrottle.Grant(quantity);
         }
     });
+    // Counted rounds end held before the next round's first step (FinishRoundStep).
+    mRoundStepPending = ParaGranularity == g_round && ParaTag != AllStepTag;
     mSimulator->ContinueFromBreakpoint();
 }
 
@@ -996,6 +804,8 @@ void TFormMain::HoldAt(TGranularity ParaGranularity,
     // Stepping holds the battle: every throttle is paused except the one of the
     // granularity stepped, which runs at speed 0 and grants only what is asked for.
     // The chosen granularity and speed stay ticked for Continue.
+    mRoundStepPending = false;
+    mRoundStepLeftRound = -1;
     TSpeedThrottle& throttle = Throttle(ParaGranularity);
     mSimulator->Pause();
     // The grant stands before the other throttles let go: a worker slipping through
@@ -1006,14 +816,40 @@ void TFormMain::HoldAt(TGranularity ParaGranularity,
     throttle.SetPaused(false);
     ParaGrant(throttle);
     ActivateThrottle(ParaGranularity);
-    // A worker asleep at a gate just disabled would finish its sleep before it looks
-    // again; writing the waiting time wakes it at once.
+    WakeThrottles();
+    SetPaused(true);
+}
+
+void TFormMain::WakeThrottles() {
+    // A worker asleep at a gate would finish its sleep (up to a second) before it
+    // looks again at a gate just disabled or a stop; writing the waiting time wakes it
+    // at once.
     for (TGranularity granularity : {g_action, g_warrior, g_process, g_cycle, g_round}) {
-        TSpeedThrottle& other = Throttle(granularity);
-        other.SetMaximumWaitingTime(other.MaximumWaitingTime());
+        TSpeedThrottle& throttle = Throttle(granularity);
+        throttle.SetMaximumWaitingTime(throttle.MaximumWaitingTime());
     }
-    mPaused = true;
-    mButtonPauseUnpause->setText(QStringLiteral("Continue"));
+}
+
+void TFormMain::FinishRoundStep() {
+    if (!mRoundStepPending) {
+        return;
+    }
+    TSpeedThrottle& rounds = Throttle(g_round);
+    if (!mRunning || !rounds.Enabled() || rounds.Speed() != 0.0) {
+        mRoundStepPending = false; // ended by a stop, Continue or another step
+        return;
+    }
+    if (rounds.Quantity() >= 1.0) {
+        return; // rounds still to run
+    }
+    // The worker waits at the next round's gate, the last round's end still in the
+    // core. Held at that round's first cycle instead, it places the warriors first:
+    // the next step shown is then the one that really comes.
+    mSimulator->Lock();
+    const std::int32_t over = mSimulator->Round();
+    mSimulator->UnLock();
+    HoldAt(g_cycle, [](TSpeedThrottle&) {});
+    mRoundStepLeftRound = over;
 }
 
 // The action the step about to run holds before; addressing A between steps.
@@ -1039,14 +875,29 @@ void TFormMain::StepOneAction() {
     StepToAction(mRunning ? NextAction() : sa_addressing_a);
 }
 
-void TFormMain::CheckBoxParallelExecutionClick() {
-    mSimulator->SetParallelExecution(mCheckBoxParallelExecution->isChecked());
-}
-
 // ------------------------------------------------------------------- settings
 
 void TFormMain::RestoreBattleSettings() {
-    ReadBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings);
+    const QStringList problems = ReadBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings);
+    if (!problems.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("Settings file %1: %2")
+                                     .arg(QDir::toNativeSeparators(BattleSettingsFilePath()),
+                                          problems.join(QLatin1Char(' '))),
+                                 SettingsMessageMilliseconds);
+    }
+}
+
+std::vector<TSettingsWarrior> TFormMain::CompiledWarriorLengths() const {
+    std::vector<TSettingsWarrior> warriors;
+    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
+        const TGUIWarrior& entry = *mGUIWarriorManager->GetWarrior(index);
+        const bool compiled = entry.Editor()->HasCompiledWarrior();
+        const TRedcodeWarrior& warrior = CompiledWarrior(entry);
+        // One not compiled still needs its place in the core; its length is unknown.
+        warriors.push_back({compiled ? warrior.Name() : WarriorDisplayName(index).toStdString(),
+                            compiled ? warrior.Size() : 0});
+    }
+    return warriors;
 }
 
 void TFormMain::MenuItemBattleSettingsClick() {
@@ -1054,22 +905,34 @@ void TFormMain::MenuItemBattleSettingsClick() {
         return; // the worker reads the settings while a battle runs
     }
     TBattleSettingsDialog dialog(*mSimulatorSettings, this);
+    dialog.SetListedWarriors(CompiledWarriorLengths());
     if (dialog.exec() != QDialog::Accepted || mRunning) {
         return;
     }
     dialog.ApplyTo(*mSimulatorSettings);
+    mGUIWarriorManager->RecompileAll(*mSimulatorSettings);
     if (!WriteBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings)) {
         statusBar()->showMessage(QStringLiteral("The battle settings could not be saved to %1")
                                      .arg(QDir::toNativeSeparators(BattleSettingsFilePath())),
-                                 10000);
+                                 SettingsMessageMilliseconds);
     }
+    ApplySettingsToViews();
+}
+
+void TFormMain::ApplySettingsToViews() {
+    const std::int32_t coreSize = mSimulatorSettings->CoreSize();
     for (TSimulatorCoreVisualizer* visualizer :
          {mSimulatorCoreVisualizer.get(), &mFrameVisualizer}) {
-        visualizer->SetCoreSize(mSimulatorSettings->CoreSize());
+        visualizer->SetCoreSize(coreSize);
     }
     mFrameVisualizer.Reset();
-    mStatusFormatter->SetCoreSize(mSimulatorSettings->CoreSize());
-    ApplySimulatorSettingsToCoreViews();
+    mStatusFormatter->SetCoreSize(coreSize);
+    for (const QPointer<TFormCoreView>& view : mCoreViews) {
+        if (!view.isNull()) {
+            view->ApplySimulatorSettings();
+        }
+    }
+    mImageProcesses->SetMaxCycles(mSimulatorSettings->MaxCycles());
     LayOutCorePicture();
     ShowSettingsSummary();
 }
@@ -1097,9 +960,13 @@ void TFormMain::MenuItemAboutClick() {
 void TFormMain::ButtonStartStopClick() {
     if (mRunning) {
         StopBattle();
-    } else {
-        StartBattle();
+        return;
     }
+    // A battle started by Start runs at the chosen speed, whatever held the last one.
+    SetPaused(false);
+    RestoreChosenSpeed();
+    mSimulator->UnPause();
+    StartBattle();
 }
 
 QString TFormMain::WarriorDisplayName(std::int32_t ParaIndex) const {
@@ -1114,17 +981,23 @@ QString TFormMain::WarriorDisplayName(std::int32_t ParaIndex) const {
     return QStringLiteral("warrior %1").arg(ParaIndex + 1);
 }
 
+QString TFormMain::WarriorName(std::int32_t ParaRosterIndex) const {
+    const TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(ParaRosterIndex);
+    return entry != nullptr ? Latin1(CompiledWarrior(*entry).Name()) : QString();
+}
+
 QString TFormMain::StartRefusal() const {
     const std::int32_t count = mGUIWarriorManager->WarriorCount();
     if (count == 0) {
         return QStringLiteral("Nothing to run: %1.").arg(QLatin1String(NothingToRun));
     }
     for (std::int32_t index = 0; index < count; ++index) {
-        if (!mGUIWarriorManager->GetWarrior(index)->Editor()->HasCompiledWarrior()) {
-            return QStringLiteral("Warrior %1 (%2) is not compiled: its last compile failed or "
-                                  "it was never compiled. Compile it in its editor first.")
+        const TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        if (!editor->HasCompiledWarrior()) {
+            return QStringLiteral("Warrior %1 (%2) is not compiled: %3. Compile it in its "
+                                  "editor first.")
                 .arg(index + 1)
-                .arg(WarriorDisplayName(index));
+                .arg(WarriorDisplayName(index), editor->NotCompiledReason());
         }
     }
     QString reason;
@@ -1138,26 +1011,13 @@ bool TFormMain::CheckWarriorsFit(QString& ParaReason) const {
         ParaReason = QString::fromStdString(settingsProblem);
         return false;
     }
-    const std::int32_t count = mGUIWarriorManager->WarriorCount();
-    if (count > mSimulatorSettings->MaxWarriorCount()) {
-        ParaReason = QStringLiteral("At most %1 warriors fit into the core; the list holds %2.")
-                         .arg(mSimulatorSettings->MaxWarriorCount())
-                         .arg(count);
-        return false;
+    QStringList faults;
+    for (const std::string& fault :
+         SettingsFitFaults(*mSimulatorSettings, CompiledWarriorLengths())) {
+        faults << QString::fromStdString(fault);
     }
-    for (std::int32_t index = 0; index < count; ++index) {
-        const TRedcodeWarrior& warrior = CompiledWarrior(*mGUIWarriorManager->GetWarrior(index));
-        if (warrior.Size() > mSimulatorSettings->MaxWarriorSize()) {
-            ParaReason = QStringLiteral("Warrior %1 (%2) has %3 instructions; a warrior may have "
-                                        "at most %4.")
-                             .arg(index + 1)
-                             .arg(Latin1(warrior.Name()))
-                             .arg(warrior.Size())
-                             .arg(mSimulatorSettings->MaxWarriorSize());
-            return false;
-        }
-    }
-    return true;
+    ParaReason = faults.join(QLatin1Char('\n'));
+    return faults.isEmpty();
 }
 
 void TFormMain::BuildBattleWarriors() {
@@ -1169,14 +1029,14 @@ void TFormMain::BuildBattleWarriors() {
         // Codes and numbers out of range are folded back, never copied into the core.
         PackRedcodeWarrior(compiled, *battle.AddWarrior(*mSimulatorSettings), coreSize);
     }
-    mBattleWarriorCount = battle.WarriorCount();
 }
 
 void TFormMain::SetUpVisualizer() {
     const std::int32_t count = mGUIWarriorManager->WarriorCount();
     std::vector<TColor> colors;
     for (std::int32_t index = 0; index < count; ++index) {
-        colors.push_back(DisplayColor(index, mGUIWarriorManager->GetWarrior(index)->Color()));
+        colors.push_back(
+            WarriorDisplayColor(index, mGUIWarriorManager->GetWarrior(index)->Color()));
     }
     // The simulator marks one visualizer; every tick copies its marks into the other,
     // which draws the frame after the lock is released. Both are set up alike.
@@ -1191,16 +1051,16 @@ void TFormMain::SetUpVisualizer() {
     // Only the frame is drawn; the simulator's visualizer keeps the marks alone.
     LayOutCorePicture();
     mStatusFormatter->SetCoreSize(mSimulatorSettings->CoreSize());
-    ApplySimulatorSettingsToCoreViews();
+    for (TFormCoreView* view : CoreViews()) {
+        view->ApplySimulatorSettings();
+    }
     mSimulatorCoreVisualizer->Reset();
     mFrameVisualizer.Reset();
-    mExecutionStatus = TExecutionStatus();
+    mBattleFrame.Restart(count);
 
     mImageProcesses->Restart(colors, mSimulatorSettings->MaxCycles(),
                              mSimulatorSettings->MaxProcesses());
     mImagePSpace->Restart(colors, mSimulatorSettings->CoreSize());
-    mProcessCounts.assign(colors.size(), 0);
-    mPSpaces.assign(colors.size(), {});
 }
 
 void TFormMain::StartBattle() {
@@ -1210,35 +1070,47 @@ void TFormMain::StartBattle() {
         return;
     }
     mRunning = true;
-    mButtonStartStop->setText(QStringLiteral("Stop"));
+    mBattleOver = false;
+    mSpeedControls->StartStopButton()->setText(QStringLiteral("Stop"));
     mMenuItemBattleSettings->setEnabled(false);
+    // What the last battle's breakpoint said is not about this one.
+    statusBar()->clearMessage();
     BuildBattleWarriors();
     SetUpVisualizer();
-    ClearScores();
+    mWarriorListView->ClearScores();
     TimerVisualizationTimer();
     emit BattleStarting();
     mSimulator->Start();
     SetVisualizationTimerEnabled(true);
 }
 
-void TFormMain::ClearScores() {
-    // Last battle's scores and process counts do not belong to this one.
-    for (int row = 0; row < mWarriorListView->topLevelItemCount(); ++row) {
-        mWarriorListView->topLevelItem(row)->setText(4, QString());
-        mWarriorListView->topLevelItem(row)->setText(5, QString());
-    }
-}
-
 void TFormMain::StopBattle() {
     emit BattleStopping();
     mSimulator->Stop();
+    WakeThrottles();
     mSimulator->WaitForDone();
-    mButtonStartStop->setText(QStringLiteral("Start"));
+    // A manual Stop leaves the list as it was; the scores show when it is next rebuilt.
+    BattleOver(false);
+}
+
+void TFormMain::BattleOver(bool ParaShowScores) {
     mRunning = false;
+    mBattleOver = true;
+    mSpeedControls->StartStopButton()->setText(QStringLiteral("Start"));
     mMenuItemBattleSettings->setEnabled(true);
+    // Nothing is held once the battle is over: the next Start runs, and the button
+    // offers to pause it.
+    mRoundStepPending = false;
+    mRoundStepLeftRound = -1;
+    mSimulator->UnPause();
+    RestoreChosenSpeed();
+    SetPaused(false);
     SetVisualizationTimerEnabled(false);
     TimerVisualizationTimer();
     ClearBattleBreakpoints();
+    if (ParaShowScores) {
+        RefreshWarriorListView();
+    }
     ReportRefusal();
 }
 
@@ -1248,31 +1120,25 @@ void TFormMain::ButtonPauseUnpauseClick() {
     }
     if (!mPaused) {
         mSimulator->Pause();
-        mButtonPauseUnpause->setText(QStringLiteral("Continue"));
-        mPaused = true;
+        SetPaused(true);
     } else {
         // Stepping may have left another throttle in charge: the chosen granularity
         // and speed take over again, also after a breakpoint.
+        mRoundStepPending = false;
+        mRoundStepLeftRound = -1;
         RestoreChosenSpeed();
         mSimulator->UnPause();
         mSimulator->ContinueFromBreakpoint();
-        mButtonPauseUnpause->setText(QStringLiteral("Pause"));
-        mPaused = false;
+        SetPaused(false);
     }
 }
 
 void TFormMain::Timer1Timer() {
+    FinishRoundStep();
     if (!mRunning || !mSimulator->WaitForDone(0)) {
         return;
     }
-    SetVisualizationTimerEnabled(false);
-    mRunning = false;
-    mButtonStartStop->setText(QStringLiteral("Start"));
-    mMenuItemBattleSettings->setEnabled(true);
-    TimerVisualizationTimer();
-    ClearBattleBreakpoints();
-    RefreshWarriorListView();
-    ReportRefusal();
+    BattleOver(true);
 }
 
 void TFormMain::ReportRefusal() {
@@ -1293,6 +1159,7 @@ void TFormMain::TimerVisualizationTimer() {
         return;
     }
     mDrawing = true;
+    FinishRoundStep();
     // Everything that reads the battle happens under one short hold of the lock;
     // drawing text and repainting follow after it, from copies.
     mSimulator->Lock();
@@ -1305,240 +1172,19 @@ void TFormMain::TimerVisualizationTimer() {
 void TFormMain::CaptureFrame() {
     CaptureCoreMarks();
     DrawCoreViews();
-    CaptureBattleImages();
-    CaptureExecutionStatus();
-    CaptureHistory();
-    CaptureBreakpoints();
-}
-
-// In a series of duels the working warriors are two of the roster's.
-std::int32_t TFormMain::RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex) {
-    if (ParaWorkingIndex < 0 || ParaWorkingIndex >= mSimulator->WarriorCount()) {
-        return -1;
-    }
-    const TSimulatorWarrior* warrior = mSimulator->Warrior(ParaWorkingIndex);
-    TSimulatorBattle& battle = mSimulator->Battle();
-    for (std::int32_t index = 0; index < battle.WarriorCount(); ++index) {
-        if (battle.GetWarrior(index) == warrior) {
-            return index;
-        }
-    }
-    return -1;
-}
-
-void TFormMain::CaptureExecutionStatus() {
-    // Between series the worker has no working warriors: the box keeps the last state.
-    const std::int32_t working = mSimulator->WarriorCount();
-    if (mBattleWarriorCount <= 0 || working <= 0) {
-        return;
-    }
-    TExecutionStatus status;
-    status.mValid = true;
-    status.mCycle = mSimulator->Cycle();
-    status.mRound = mSimulator->Round();
-    status.mBattle = mSimulator->BattleNumber();
-    // The warrior about to execute; when none has a process left, the one that
-    // took the last turn.
-    status.mNext = mSimulator->PreviewStep();
-    const std::int32_t shown = status.mNext.mWarrior >= 0
-                                   ? status.mNext.mWarrior
-                                   : std::clamp(mSimulator->CurrentWarriorIndex(), 0, working - 1);
-    status.mWarrior = RosterIndexOfWorkingWarrior(shown);
-    const std::int32_t coreSize = mSimulator->CoreSize();
-    const auto cellAt = [&](std::int32_t ParaCell) {
-        return ParaCell >= 0 && ParaCell < coreSize ? mSimulator->GetCoreInstruction(ParaCell)
-                                                    : Tinstruction{};
-    };
-    status.mAtPointerA = cellAt(status.mNext.mPointerA);
-    status.mAtPointerB = cellAt(status.mNext.mPointerB);
-    // The process of a step under way is off the queue until the step ends, yet
-    // still the warrior's, here and in the list.
-    const bool stepUnderWay = status.mNext.mUnderWay && shown == status.mNext.mWarrior;
-    status.mProcesses =
-        mSimulator->Warrior(shown)->ProcessQueue().Processes() + (stepUnderWay ? 1 : 0);
-    if (stepUnderWay && status.mWarrior >= 0 &&
-        static_cast<std::size_t>(status.mWarrior) < mProcessCounts.size()) {
-        ++mProcessCounts[static_cast<std::size_t>(status.mWarrior)];
-    }
-    mExecutionStatus = status;
-}
-
-void TFormMain::CaptureHistory() {
-    if (mSimulator->HistorySerial() == mHistorySerial) {
-        return;
-    }
-    mHistorySerial = mSimulator->HistorySerial();
-    mHistory = mSimulator->History();
-    for (TStepHistoryEntry& entry : mHistory) {
-        entry.mWarrior = RosterIndexOfWorkingWarrior(entry.mWarrior);
-    }
-    mHistoryChanged = true;
-}
-
-void TFormMain::CaptureBreakpoints() {
-    if (mSimulator->HasBreakpoints()) {
-        mBreakpointKinds = mSimulator->BreakpointKindsOfCells();
-    } else {
-        mBreakpointKinds.clear();
-    }
-    const std::uint32_t hits = mSimulator->BreakpointHitCount();
-    if (hits != mBreakpointHitsSeen) {
-        mBreakpointHitsSeen = hits;
-        mBreakpointHit = mSimulator->LastBreakpointHit();
-        mBreakpointHit.mWarrior = RosterIndexOfWorkingWarrior(mBreakpointHit.mWarrior);
-        mBreakpointHitPending = true;
-    }
-}
-
-void TFormMain::ReportBreakpointHit() {
-    if (!mBreakpointHitPending) {
-        return;
-    }
-    mBreakpointHitPending = false;
-    const TBreakpointHit& hit = mBreakpointHit;
-    QString warrior = QStringLiteral("warrior %1").arg(hit.mWarrior + 1);
-    if (const TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(hit.mWarrior)) {
-        warrior += QStringLiteral(" (%1)").arg(Latin1(CompiledWarrior(*entry).Name()));
-    }
-    const QString what =
-        hit.mKind == bk_executed
-            ? QStringLiteral("executed")
-            : QStringLiteral("written by the instruction at %1").arg(hit.mProgramCounter);
-    statusBar()->showMessage(QStringLiteral("Breakpoint: cell %1 %2, %3, cycle %4")
-                                 .arg(hit.mCell)
-                                 .arg(what)
-                                 .arg(warrior)
-                                 .arg(hit.mCycle));
-    // The worker holds already; paused, it holds on after Continue or a step's grant
-    // is used up, and the step under way ends here.
-    if (mRunning) {
-        mSimulator->Pause();
-        mPaused = true;
-        mButtonPauseUnpause->setText(QStringLiteral("Continue"));
-    }
-}
-
-void TFormMain::ClearBattleBreakpoints() {
-    mSimulator->Lock();
-    mSimulator->ClearBreakpoints();
-    mSimulator->UnLock();
-    mBreakpointKinds.clear();
-}
-
-QStringList TFormMain::ExecutionStatusLines() const {
-    const TExecutionStatus& status = mExecutionStatus;
-    QStringList lines;
-    if (!status.mValid) {
-        lines << QStringLiteral("Cycle: -") << QStringLiteral("Round: -")
-              << QStringLiteral("Battle: -") << QStringLiteral("Warrior: -");
-        return lines;
-    }
-    lines
-        << QStringLiteral("Cycle: %1 of %2").arg(status.mCycle).arg(mSimulatorSettings->MaxCycles())
-        << QStringLiteral("Round: %1 of %2")
-               .arg(status.mRound + 1)
-               .arg(mSimulatorSettings->MaxRounds())
-        << QStringLiteral("Battle: %1").arg(status.mBattle);
-    QString warrior = QStringLiteral("-");
-    if (const TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(status.mWarrior)) {
-        warrior = QStringLiteral("%1 (%2)")
-                      .arg(status.mWarrior + 1)
-                      .arg(Latin1(CompiledWarrior(*entry).Name()));
-    }
-    lines << QStringLiteral("Warrior: %1").arg(warrior)
-          << QStringLiteral("Processes: %1").arg(status.mProcesses);
+    TBattleFrame::TView view;
+    view.mBattleOver = mBattleOver;
     // Below the cycle level, or held, the step about to run is what the user follows.
-    const TGranularity chosen = ChosenGranularity();
-    const TStepPreview& next = status.mNext;
-    if ((chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused) &&
-        next.mWarrior >= 0) {
-        lines << QStringLiteral("Next: %1")
-                     .arg(QLatin1String(ActionButtons[next.mNextAction].mCaption))
-              << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
-              << QStringLiteral("Instruction: %1")
-                     .arg(InstructionText(next.mProgramCounter, next.mInstruction))
-              << QStringLiteral("PointerA: %1  %2")
-                     .arg(next.mPointerA)
-                     .arg(InstructionText(next.mPointerA, status.mAtPointerA))
-              << QStringLiteral("PointerB: %1  %2")
-                     .arg(next.mPointerB)
-                     .arg(InstructionText(next.mPointerB, status.mAtPointerB));
-    }
-    return lines;
-}
-
-void TFormMain::ShowExecutionStatus() {
-    const QString text = ExecutionStatusLines().join(QLatin1Char('\n'));
-    if (mMemo3->toPlainText() != text) {
-        mMemo3->setPlainText(text);
-    }
-    ShowNextAction();
-}
-
-void TFormMain::ShowNextAction() {
-    // The button of the action the step holds before is bold, and so is the arrow
-    // that leads to it.
-    const TStepPreview& next = mExecutionStatus.mNext;
-    const int action = mExecutionStatus.mValid && next.mWarrior >= 0 ? next.mNextAction : -1;
-    for (int index = 0; index < 3; ++index) {
-        QPushButton* button = mActionButtons[static_cast<std::size_t>(index)];
-        QFont font = button->font();
-        if (font.bold() != (index == action)) {
-            font.setBold(index == action);
-            button->setFont(font);
-        }
-    }
-    for (int index = 0; index < 2; ++index) {
-        QLabel* arrow = mActionArrows[static_cast<std::size_t>(index)];
-        const QString text =
-            index + 1 == action ? QStringLiteral("<b>=&gt;</b>") : QStringLiteral("-&gt;");
-        if (arrow->text() != text) {
-            arrow->setText(text);
-        }
-    }
-}
-
-// An instruction as the Core View lists it, without the cell's index.
-QString TFormMain::InstructionText(std::int32_t ParaCell,
-                                   const Tinstruction& ParaInstruction) const {
-    return mStatusFormatter->CellText(ParaCell, ParaInstruction)
-        .simplified()
-        .section(QLatin1Char(' '), 1);
-}
-
-QList<QStringList> TFormMain::HistoryRows() const {
-    QList<QStringList> rows;
-    for (const TStepHistoryEntry& entry : mHistory) {
-        rows.append(
-            {entry.mWarrior >= 0 ? QString::number(entry.mWarrior + 1) : QStringLiteral("-"),
-             QString::number(entry.mAddress), InstructionText(entry.mAddress, entry.mInstruction),
-             QString::number(entry.mCycle)});
-    }
-    return rows;
-}
-
-void TFormMain::ShowHistory() {
-    // The list follows single steps; at full cycles and rounds a second it would only
-    // flicker, so it waits for a pause.
-    const TGranularity chosen = ChosenGranularity();
-    const bool following =
-        mPaused || chosen == g_action || chosen == g_warrior || chosen == g_process;
-    if (!mHistoryChanged || !following) {
-        return;
-    }
-    mHistoryChanged = false;
-    const QList<QStringList> rows = HistoryRows();
-    while (mHistoryList->topLevelItemCount() > rows.size()) {
-        delete mHistoryList->takeTopLevelItem(mHistoryList->topLevelItemCount() - 1);
-    }
-    for (int row = 0; row < rows.size(); ++row) {
-        QTreeWidgetItem* item = mHistoryList->topLevelItem(row);
-        if (item == nullptr) {
-            item = new QTreeWidgetItem(mHistoryList);
-        }
-        for (int column = 0; column < 4; ++column) {
-            item->setText(column, rows[row][column]);
-        }
+    const TGranularity chosen = mSpeedControls->ChosenGranularity();
+    view.mShowNextStep =
+        chosen == g_action || chosen == g_warrior || chosen == g_process || mPaused;
+    view.mRoundLeft = mRoundStepLeftRound;
+    view.mMaxCycles = mSimulatorSettings->MaxCycles();
+    view.mMaxRounds = mSimulatorSettings->MaxRounds();
+    mBattleFrame.Capture(*mSimulator, view);
+    // Once the new round's warriors are placed, its first step is known.
+    if (mRoundStepLeftRound >= 0 && mBattleFrame.Status().mRound != mRoundStepLeftRound) {
+        mRoundStepLeftRound = -1;
     }
 }
 
@@ -1559,36 +1205,6 @@ void TFormMain::CaptureCoreMarks() {
     }
 }
 
-void TFormMain::ShowFrame() {
-    mFrameVisualizer.Draw();
-    mFrameVisualizer.DrawBreakpoints(mBreakpointKinds);
-    for (TFormCoreView* view : CoreViews()) {
-        view->UnderlineIn(mFrameVisualizer);
-        view->RenderAndShow();
-    }
-    mPixelMapControlCore->repaint();
-    ShowExecutionStatus();
-    ShowHistory();
-    ReportBreakpointHit();
-    if (mBattleWarriorCount > 0) {
-        mImageProcesses->Sample(mCapturedCycle, mProcessCounts);
-        mImagePSpace->Sample(mPSpaces);
-        ShowProcessCounts();
-    }
-}
-
-void TFormMain::ShowProcessCounts() {
-    const int rows =
-        std::min(mWarriorListView->topLevelItemCount(), static_cast<int>(mProcessCounts.size()));
-    for (int row = 0; row < rows; ++row) {
-        const QString count = QString::number(mProcessCounts[static_cast<std::size_t>(row)]);
-        QTreeWidgetItem* item = mWarriorListView->topLevelItem(row);
-        if (item->text(5) != count) {
-            item->setText(5, count);
-        }
-    }
-}
-
 void TFormMain::DrawCoreViews() {
     std::size_t index = 0;
     for (TFormCoreView* view : CoreViews()) {
@@ -1600,27 +1216,110 @@ void TFormMain::DrawCoreViews() {
     }
 }
 
-void TFormMain::CaptureBattleImages() {
-    TSimulatorBattle& battle = mSimulator->Battle();
-    const std::int32_t count = std::min(mBattleWarriorCount, battle.WarriorCount());
-    if (count <= 0) {
-        return;
+void TFormMain::ShowFrame() {
+    mFrameVisualizer.Draw();
+    mFrameVisualizer.DrawBreakpoints(mBattleFrame.BreakpointKinds());
+    for (TFormCoreView* view : CoreViews()) {
+        view->UnderlineIn(mFrameVisualizer);
+        view->RenderAndShow();
     }
-    mProcessCounts.resize(static_cast<std::size_t>(count));
-    mPSpaces.resize(static_cast<std::size_t>(count));
-    for (std::int32_t index = 0; index < count; ++index) {
-        TSimulatorWarrior& warrior = *battle.GetWarrior(index);
-        mProcessCounts[static_cast<std::size_t>(index)] = warrior.ProcessQueue().Processes();
-        const TPSpaceArray& pspace = warrior.PSpace();
-        mPSpaces[static_cast<std::size_t>(index)].assign(pspace.begin(), pspace.end());
+    mPixelMapControlCore->repaint();
+    ShowExecutionStatus();
+    ShowHistory();
+    ReportBreakpointHit();
+    if (mBattleFrame.WarriorCount() > 0) {
+        mImageProcesses->Sample(mBattleFrame.Cycle(), mBattleFrame.ProcessCounts());
+        mImagePSpace->Sample(mBattleFrame.PSpaces());
+        ShowProcessCounts();
     }
-    mCapturedCycle = mSimulator->Cycle();
 }
 
-void TFormMain::ApplySimulatorSettingsToCoreViews() {
-    for (TFormCoreView* view : CoreViews()) {
-        view->ApplySimulatorSettings();
+void TFormMain::ShowProcessCounts() {
+    const std::vector<std::int32_t>& counts = mBattleFrame.ProcessCounts();
+    mWarriorListView->ShowProcessCounts(std::vector<int>(counts.begin(), counts.end()));
+}
+
+// An instruction as the Core View lists it, without the cell's index.
+QString TFormMain::InstructionText(std::int32_t ParaCell,
+                                   const Tinstruction& ParaInstruction) const {
+    return mStatusFormatter->CellText(ParaCell, ParaInstruction)
+        .simplified()
+        .section(QLatin1Char(' '), 1);
+}
+
+QStringList TFormMain::ExecutionStatusLines() const {
+    TExecutionStatus status = mBattleFrame.Status();
+    status.mWarrior = WarriorName(status.mWarriorIndex);
+    return ::ExecutionStatusLines(status,
+                                  [this](std::int32_t ParaCell, const Tinstruction& ParaCode) {
+                                      return InstructionText(ParaCell, ParaCode);
+                                  });
+}
+
+void TFormMain::ShowExecutionStatus() {
+    mExecutionStatusView->ShowLines(ExecutionStatusLines());
+    // The button of the action the step holds before is bold.
+    const TExecutionStatus& status = mBattleFrame.Status();
+    const TStepPreview& next = status.mNext;
+    const bool known = status.mState == TExecutionStatus::es_running &&
+                       status.mNextNote.isEmpty() && next.mWarrior >= 0;
+    mSteppingControls->ShowNextAction(known ? next.mNextAction : -1);
+}
+
+QList<QStringList> TFormMain::HistoryRows() const {
+    QList<QStringList> rows;
+    for (const TStepHistoryEntry& entry : mBattleFrame.History()) {
+        rows.append(
+            {entry.mWarrior >= 0 ? QString::number(entry.mWarrior + 1) : QStringLiteral("-"),
+             QString::number(entry.mAddress), InstructionText(entry.mAddress, entry.mInstruction),
+             QString::number(entry.mCycle)});
     }
+    return rows;
+}
+
+void TFormMain::ShowHistory() {
+    // The list follows single steps; at full cycles and rounds a second it would only
+    // flicker, so it waits for a pause.
+    const TGranularity chosen = mSpeedControls->ChosenGranularity();
+    const bool following =
+        mPaused || chosen == g_action || chosen == g_warrior || chosen == g_process;
+    if (!following || !mBattleFrame.TakeHistoryChange()) {
+        return;
+    }
+    mHistoryView->ShowRows(HistoryRows());
+}
+
+void TFormMain::ReportBreakpointHit() {
+    TBreakpointHit hit;
+    if (!mBattleFrame.TakeBreakpointHit(hit)) {
+        return;
+    }
+    QString warrior = QStringLiteral("warrior %1").arg(hit.mWarrior + 1);
+    const QString name = WarriorName(hit.mWarrior);
+    if (!name.isEmpty()) {
+        warrior += QStringLiteral(" (%1)").arg(name);
+    }
+    const QString what =
+        hit.mKind == bk_executed
+            ? QStringLiteral("executed")
+            : QStringLiteral("written by the instruction at %1").arg(hit.mProgramCounter);
+    statusBar()->showMessage(QStringLiteral("Breakpoint: cell %1 %2, %3, cycle %4")
+                                 .arg(hit.mCell)
+                                 .arg(what)
+                                 .arg(warrior)
+                                 .arg(hit.mCycle));
+    // The worker holds already; paused, it holds on after Continue or a step's grant
+    // is used up, and the step under way ends here.
+    if (mRunning) {
+        mSimulator->Pause();
+        SetPaused(true);
+    }
+}
+
+void TFormMain::ClearBattleBreakpoints() {
+    mSimulator->Lock();
+    mSimulator->ClearBreakpoints();
+    mSimulator->UnLock();
 }
 
 void TFormMain::SetVisualizationTimerEnabled(bool ParaEnabled) {
@@ -1639,7 +1338,7 @@ bool TFormMain::VisualizationTimerActive() const {
 
 void TFormMain::LabeledEditVisualizerRefreshRateChange() {
     double rate = 0;
-    if (!ParseDecimal(mLabeledEditVisualizerRefreshRate->text(), rate) ||
+    if (!ParseDecimal(mSpeedControls->RefreshRateEdit()->text(), rate) ||
         !(rate >= LowestRefreshRate && rate <= HighestRefreshRate)) {
         return;
     }
@@ -1651,9 +1350,7 @@ void TFormMain::LabeledEditVisualizerRefreshRateChange() {
 // ------------------------------------------------------------------- warrior list
 
 void TFormMain::RefreshWarriorListView() {
-    // The list is rebuilt; the row the user had selected stays selected.
-    const int selected = SelectedWarriorIndex();
-    mWarriorListView->clear();
+    std::vector<TWarriorListView::TRow> rows;
     const std::int32_t count = mGUIWarriorManager->WarriorCount();
     for (std::int32_t index = 0; index < count; ++index) {
         TGUIWarrior& entry = *mGUIWarriorManager->GetWarrior(index);
@@ -1661,34 +1358,27 @@ void TFormMain::RefreshWarriorListView() {
         const bool compiled = entry.Editor()->HasCompiledWarrior();
         // The entry goes by its compiled warrior's name in captions and questions.
         entry.SetName(compiled ? warrior.Name() : WarriorDisplayName(index).toStdString());
-        auto* item = new QTreeWidgetItem(mWarriorListView);
-        item->setText(0, QString::number(index + 1));
-        item->setIcon(0, ColorSwatch(DisplayColor(index, entry.Color())));
-        if (compiled) {
-            item->setText(1, Latin1(warrior.Name()));
-            item->setText(2, Latin1(warrior.Author()));
-            item->setText(3, QString::number(warrior.Size()));
-        } else {
-            item->setText(1, QStringLiteral("%1 (not compiled)").arg(WarriorDisplayName(index)));
-            item->setForeground(1, QBrush(Qt::darkRed));
-            item->setToolTip(1, QStringLiteral("Compile this warrior in its editor before "
-                                               "starting a battle"));
-        }
+        TWarriorListView::TRow row;
+        row.mCompiled = compiled;
+        row.mName = compiled ? Latin1(warrior.Name()) : WarriorDisplayName(index);
+        row.mAuthor = compiled ? Latin1(warrior.Author()) : QString();
+        row.mSize = compiled ? warrior.Size() : 0;
+        row.mColor = WarriorDisplayColor(index, entry.Color());
+        rows.push_back(row);
     }
+    mWarriorListView->ShowWarriors(rows);
     // Scores are written by the worker under the lock, also while a battle runs.
+    std::vector<std::optional<int>> scores;
     mSimulator->Lock();
     TSimulatorBattle& battle = mSimulator->Battle();
-    const std::int32_t scored = std::min(battle.WarriorCount(), count);
-    for (std::int32_t index = 0; index < scored && !mRunning; ++index) {
-        mWarriorListView->topLevelItem(index)->setText(
-            4, QString::number(battle.GetWarrior(index)->Score()));
+    const std::int32_t scored = mRunning ? 0 : std::min(battle.WarriorCount(), count);
+    for (std::int32_t index = 0; index < scored; ++index) {
+        scores.emplace_back(battle.GetWarrior(index)->Score());
     }
     mSimulator->UnLock();
+    mWarriorListView->ShowScores(scores);
     if (mRunning || scored > 0) {
         ShowProcessCounts();
-    }
-    if (QTreeWidgetItem* item = mWarriorListView->topLevelItem(selected)) {
-        mWarriorListView->setCurrentItem(item);
     }
     UpdateEditorCaptions();
 }
@@ -1710,6 +1400,9 @@ void TFormMain::ConnectEditor(std::int32_t ParaIndex) {
     editor->SetBattleSettings(mSimulatorSettings.get());
     connect(editor, &TFormEditorMain::Compiled, this, &TFormMain::WarriorCompiled,
             Qt::UniqueConnection);
+    // A load or an edit makes the warrior not compiled: its row says so at once.
+    connect(editor, &TFormEditorMain::CompileStateChanged, this, &TFormMain::WarriorCompiled,
+            Qt::UniqueConnection);
     connect(editor, &TFormEditorMain::Closing, this, &TFormMain::EditorClose, Qt::UniqueConnection);
 }
 
@@ -1726,20 +1419,12 @@ void TFormMain::UpdateMaxSounds() {
     mChangingSoundSettings = false;
 }
 
-int TFormMain::SelectedWarriorIndex() const {
-    const QList<QTreeWidgetItem*> selected = mWarriorListView->selectedItems();
-    if (selected.isEmpty()) {
-        return -1;
-    }
-    return mWarriorListView->indexOfTopLevelItem(selected.first());
-}
-
 void TFormMain::WarriorNewClick() {
     mGUIWarriorManager->Add();
     const std::int32_t index = mGUIWarriorManager->WarriorCount() - 1;
     ConnectEditor(index);
     RefreshWarriorListView();
-    mWarriorListView->setCurrentItem(mWarriorListView->topLevelItem(index));
+    mWarriorListView->SelectRow(index);
     UpdateMaxSounds();
 }
 
@@ -1752,13 +1437,13 @@ bool TFormMain::AddWarriorFromFile(const QString& ParaFileName) {
     }
     RefreshWarriorListView();
     UpdateMaxSounds();
-    mWarriorListView->setCurrentItem(mWarriorListView->topLevelItem(index));
+    mWarriorListView->SelectRow(index);
     WarriorOpenClick();
     return true;
 }
 
 void TFormMain::WarriorOpenClick() {
-    const int index = SelectedWarriorIndex();
+    const int index = mWarriorListView->SelectedIndex();
     TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(index);
     if (entry == nullptr) {
         return;
@@ -1793,8 +1478,9 @@ void TFormMain::EditorClose() {
 }
 
 void TFormMain::WarriorDeleteClick() {
-    const int index = SelectedWarriorIndex();
+    const int index = mWarriorListView->SelectedIndex();
     TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(index);
+    bool deleted = false;
     if (entry != nullptr && mRunning) {
         // The worker uses the battle's warriors until the battle ends.
         QMessageBox::information(this, QStringLiteral("Delete"),
@@ -1811,161 +1497,15 @@ void TFormMain::WarriorDeleteClick() {
         } else if (answer == QMessageBox::Yes) {
             mGUIWarriorManager->Delete(index);
             mSimulator->Battle().DeleteWarrior(index);
-            if (static_cast<std::size_t>(index) < mProcessCounts.size()) {
-                mProcessCounts.erase(mProcessCounts.begin() + index);
-            }
-            if (static_cast<std::size_t>(index) < mPSpaces.size()) {
-                mPSpaces.erase(mPSpaces.begin() + index);
-            }
-            mBattleWarriorCount =
-                std::min(mBattleWarriorCount, mSimulator->Battle().WarriorCount());
+            mBattleFrame.DeleteWarrior(index);
+            deleted = true;
         }
     }
     RefreshWarriorListView();
+    if (deleted) {
+        // The row below moved up into the deleted one's place: left selected, a second
+        // Delete would offer it without the user having chosen it.
+        mWarriorListView->SelectRow(-1);
+    }
     UpdateMaxSounds();
-}
-
-// ------------------------------------------------------------------- Core Views
-
-TFormCoreView* TFormMain::ActiveFormCoreView() const {
-    return mActiveFormCoreView.data();
-}
-
-void TFormMain::SetActiveFormCoreView(TFormCoreView* ParaView) {
-    mActiveFormCoreView = ParaView;
-}
-
-std::vector<TFormCoreView*> TFormMain::CoreViews() const {
-    std::vector<TFormCoreView*> views;
-    for (const QPointer<TFormCoreView>& view : mCoreViews) {
-        if (!view.isNull()) {
-            views.push_back(view.data());
-        }
-    }
-    return views;
-}
-
-void TFormMain::ForgetCoreView(TFormCoreView* ParaView) {
-    std::erase_if(mCoreViews, [ParaView](const QPointer<TFormCoreView>& view) {
-        return view.isNull() || view.data() == ParaView;
-    });
-    if (mActiveFormCoreView == ParaView) {
-        // Clicks in the picture steer the most recently opened view still open.
-        mActiveFormCoreView = mCoreViews.empty() ? nullptr : mCoreViews.back().data();
-    }
-    RedrawWhileIdle();
-}
-
-void TFormMain::RedrawWhileIdle() {
-    // While a battle runs the tick redraws everything anyway.
-    if (mTimerVisualization != nullptr && !VisualizationTimerActive()) {
-        TimerVisualizationTimer();
-    }
-}
-
-void TFormMain::CoreViewRangeChanged() {
-    RedrawWhileIdle();
-}
-
-void TFormMain::MenuItemCoreViewClick() {
-    auto* view = new TFormCoreView(this, mSimulator.get());
-    connect(view, &TFormCoreView::Activated, this,
-            [this](TFormCoreView* ParaView) { SetActiveFormCoreView(ParaView); });
-    connect(view, &TFormCoreView::Closing, this,
-            [this](TFormCoreView* ParaView) { ForgetCoreView(ParaView); });
-    connect(view, &TFormCoreView::RangeChanged, this, &TFormMain::CoreViewRangeChanged);
-    // A breakpoint set or cleared shows in the picture and the other views at once.
-    connect(view, &TFormCoreView::BreakpointsChanged, this, &TFormMain::CoreViewRangeChanged);
-    mCoreViews.emplace_back(view);
-    // The newest view is the one the picture steers, focused or not.
-    mActiveFormCoreView = view;
-    view->move(geometry().center() - view->rect().center());
-    view->show();
-}
-
-void TFormMain::SteerActiveCoreView(int ParaX, int ParaY) {
-    if (mActiveFormCoreView.isNull()) {
-        return;
-    }
-    const std::int32_t cell = mFrameVisualizer.GetCoreIndex(ParaX, ParaY);
-    // Moving the view by hand ends following the step.
-    mActiveFormCoreView->SetFollowing(false);
-    mActiveFormCoreView->SetCellRangeStart(cell);
-    mActiveFormCoreView->SetCellRangeStop(cell + mActiveFormCoreView->MaxCellCount());
-    RedrawWhileIdle();
-}
-
-// ------------------------------------------------------------------- core picture
-
-void TFormMain::LayOutCorePicture() {
-    // The largest whole-pixel cells with which the core fits the picture's area, the
-    // rows as wide as the area allows; where even the smallest cells do not fit, the
-    // smallest are drawn and the control scales the picture down smoothly.
-    TSimulatorCoreVisualizer& frame = mFrameVisualizer;
-    const std::int32_t cells = std::max(frame.CoreSize(), 1);
-    const int width = mPixelMapControlCore->width();
-    const int height = mPixelMapControlCore->height();
-    const int spacing = 1;
-    const int smallestPitch = 4; // 3 x 3 cells: the smallest that show a mark's shape
-    int pitch = smallestPitch;
-    std::int32_t columns = 128;
-    bool fits = false;
-    for (int candidate = LargestCellPitch; candidate >= smallestPitch; --candidate) {
-        const std::int32_t fitting = std::min<std::int32_t>((width - spacing) / candidate, cells);
-        if (fitting < 1) {
-            continue;
-        }
-        const std::int32_t rows = (cells + fitting - 1) / fitting;
-        if (spacing + rows * candidate <= height) {
-            pitch = candidate;
-            columns = fitting;
-            fits = true;
-            break;
-        }
-    }
-    if (!fits) {
-        // Nothing fits at whole pixels: keep the proportions of the area.
-        const double aspect = height > 0 ? static_cast<double>(width) / height : 2.0;
-        columns = std::clamp<std::int32_t>(
-            static_cast<std::int32_t>(std::ceil(std::sqrt(cells * std::max(aspect, 0.1)))), 1,
-            cells);
-    }
-    const std::int32_t rows = (cells + columns - 1) / columns;
-    frame.SetCellSpacingWidth(spacing);
-    frame.SetCellSpacingHeight(spacing);
-    frame.SetCellWidth(pitch - spacing);
-    frame.SetCellHeight(pitch - spacing);
-    frame.SetInstructionPointerWidth(pitch);
-    frame.SetInstructionPointerHeight(pitch);
-    frame.SetCoreWidth(columns);
-    frame.SetCoreHeight(rows);
-    if (frame.DisplayWidth() != frame.MinDisplayWidth() ||
-        frame.DisplayHeight() != frame.MinDisplayHeight()) {
-        frame.SetDisplayWidth(frame.MinDisplayWidth());
-        frame.SetDisplayHeight(frame.MinDisplayHeight());
-    }
-    RedrawWhileIdle();
-}
-
-void TFormMain::PixelMapControlCoreMouseDown(int ParaX, int ParaY) {
-    mMouseDownX = ParaX;
-    mMouseDownY = ParaY;
-    mMouseDown = true;
-    SteerActiveCoreView(mMouseDownX, mMouseDownY);
-}
-
-void TFormMain::PixelMapControlCoreMouseMove(int ParaX, int ParaY) {
-    if (!mMouseDown || mActiveFormCoreView.isNull()) {
-        return;
-    }
-    mMouseDownX = ParaX;
-    mMouseDownY = ParaY;
-    SteerActiveCoreView(mMouseDownX, mMouseDownY);
-}
-
-void TFormMain::PixelMapControlCoreMouseUp(int ParaX, int ParaY) {
-    mMouseUpX = ParaX;
-    mMouseUpY = ParaY;
-    mMouseDown = false;
-    SteerActiveCoreView(mMouseDownX, mMouseDownY);
 }

@@ -1,10 +1,17 @@
 #pragma once
 
 // The main window: owns the settings, the core visualizer, the simulator and the
-// warrior list; turns the compiled warriors into battle warriors at Start; shows the
-// battle in the core image, in the process and P-space pictures and in any number of
-// Core View windows; and holds the speed and stepping controls.
+// warrior list; turns the compiled warriors into battle warriors at Start; and wires
+// the views to the battle. The core picture is the centre of the window; every other
+// view (the warrior list, the stepping and speed controls, the execution status, the
+// history, the process and P-space pictures, the audio controls and each Core View)
+// is a dock the user can move, stack, float or close, brought back from the View
+// menu. Layout and geometry are kept between runs.
 
+#include "mainwindow/battle_frame.h"
+#include "mainwindow/execution_status_view.h"
+#include "mainwindow/granularity.h"
+#include "simulation/settings_limits.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TPixelMap_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
@@ -13,42 +20,36 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QLabel;
-class QGroupBox;
-class QLineEdit;
+class QDockWidget;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollArea;
-class QSlider;
 class QTimer;
-class QTreeWidget;
+class TExecutionStatusView;
 class TFormCoreView;
 class TGUIWarriorManager;
+class THistoryView;
 class TPSpaceImage;
 class TPixelMapControl;
-class TSimulatorCoreViewer;
 class TProcessHistoryImage;
-class TSimulator;
-class TSimulatorCoreVisualizer;
+class TSimulatorCoreViewer;
+class TSpeedControls;
 class TSpeedThrottle;
+class TSteppingControls;
+class TWarriorListView;
+struct TMainWindowDocks;
 class TsimulatorSettings;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The five granularities of automatic execution, in the order of their rows.
-    enum TGranularity { g_action, g_warrior, g_process, g_cycle, g_round, g_count };
+    using TGranularity = ::TGranularity;
+    using enum ::TGranularity;
 
     explicit TFormMain(QWidget* ParaParent = nullptr);
     ~TFormMain() override;
@@ -81,8 +82,10 @@ public:
     const TSimulatorCoreVisualizer& FrameVisualizer() const { return mFrameVisualizer; }
     TGUIWarriorManager& WarriorManager() { return *mGUIWarriorManager; }
     TSpeedThrottle& Throttle(TGranularity ParaGranularity);
-    // The Core View windows still open, in the order they were opened.
+    // The Core Views open (not closed), in the order they were made.
     std::vector<TFormCoreView*> CoreViews() const;
+    // The dock that holds a Core View.
+    QDockWidget* CoreViewDock(const TFormCoreView* ParaView) const;
     int VisualizationInterval() const { return mVisualizationInterval; }
     bool VisualizationTimerActive() const;
     // The lines of the execution status box as the last tick wrote them.
@@ -106,9 +109,12 @@ public:
     // simulator's lock; everything else of the tick works from the copies.
     void CaptureFrame();
 
-    // The place of the audio output's controls, at the bottom of the page; empty until
-    // the audio output fills it.
+    // The place of the audio output's controls, in its dock; empty until the audio
+    // output fills it.
     QWidget* AudioPanel() const { return mAudioPanel; }
+
+    // Puts every dock where a new window has it.
+    void ResetLayout();
 
 signals:
     // For the audio output: a battle is about to run (the audio may start) or to stop
@@ -143,86 +149,79 @@ protected:
     void closeEvent(QCloseEvent* ParaEvent) override;
 
 private:
-    struct TSpeedRow {
-        QRadioButton* mRadioButton = nullptr;
-        QLineEdit* mEdit = nullptr;
-        QSlider* mTrackBar = nullptr;
-    };
-
-    // What the status box shows, copied under the lock on each tick.
-    struct TExecutionStatus {
-        bool mValid = false;
-        std::int32_t mCycle = 0;
-        std::int32_t mRound = 0;
-        std::int32_t mBattle = 0;
-        std::int32_t mWarrior = -1; // roster index of the warrior about to execute
-        std::int32_t mProcesses = 0;
-        TStepPreview mNext; // the step about to run (mWarrior -1: none)
-        // The cells its pointers designate.
-        Tinstruction mAtPointerA{};
-        Tinstruction mAtPointerB{};
-    };
-
+    // Window set-up: the views, the docks that hold them, the menus.
+    void CreateViews();
+    void ConnectViews();
+    void CreateDocks();
+    QDockWidget* AddDock(QWidget* ParaContent, const QString& ParaTitle, const char* ParaName,
+                         bool ParaScrolls);
+    // The docks of the views by their places, for arranging them.
+    TMainWindowDocks Docks() const;
     void CreateMenus();
-    QWidget* CreateMainPage();
-    QWidget* CreateExecutionPanel();
-    QGroupBox* CreateManualExecutionGroup();
-    QGroupBox* CreateAutomaticExecutionGroup();
-    QGroupBox* CreateExecutionStatusGroup();
-    QGroupBox* CreateHistoryGroup();
+    void RestoreLayout();
+    void SaveLayout();
+    void FitOntoScreen();
+    // Sizes the docks of a new layout to their views.
+    void SizeDocks();
 
+    // Core Views, each in its own dock.
+    TFormCoreView* NewCoreView();
+    void CoreViewClosedOrOpened(TFormCoreView* ParaView, bool ParaOpen);
+    void CoreViewRangeChanged();
+
+    // Speed and stepping.
     void ActivateThrottle(TGranularity ParaGranularity);
     bool StepQuantity(TGranularity ParaGranularity, int ParaTag, double& ParaQuantity) const;
     // Holds the battle for stepping at ParaGranularity, its throttle granting what
     // ParaGrant writes into it.
     void HoldAt(TGranularity ParaGranularity,
                 const std::function<void(TSpeedThrottle&)>& ParaGrant);
-    void ShowNextAction();
+    // Once the rounds a round step granted are over, holds before the first step of
+    // the next round, its warriors placed, so that the status shows that step.
+    void FinishRoundStep();
+    void WakeThrottles();
     TStepAction NextAction();
-    std::int32_t RosterIndexOfWorkingWarrior(std::int32_t ParaWorkingIndex);
-    QString InstructionText(std::int32_t ParaCell, const Tinstruction& ParaInstruction) const;
-    void CaptureHistory();
-    void ShowHistory();
-    void CaptureBreakpoints();
-    void ReportBreakpointHit();
-    void ClearBattleBreakpoints();
     void TrackBarChange(TGranularity ParaGranularity);
     void EditChange(TGranularity ParaGranularity);
     void RadioButtonMouseUp(TGranularity ParaGranularity);
-
-    bool CheckWarriorsFit(QString& ParaReason) const;
-    QString WarriorDisplayName(std::int32_t ParaIndex) const;
-    void ConnectEditor(std::int32_t ParaIndex);
-    void WarriorCompiled();
-    void UpdateEditorCaptions();
-    void ClearScores();
     void RestoreChosenSpeed();
-    TGranularity ChosenGranularity() const;
-    void LayOutCorePicture();
-    void CaptureExecutionStatus();
-    void ShowExecutionStatus();
-    void CoreViewRangeChanged();
-    void RedrawWhileIdle();
-    void ShowSettingsSummary();
-    void RestoreBattleSettings();
-    void FitOntoScreen();
-    void FitControlsColumn();
+    void SetPaused(bool ParaPaused);
+
+    // Battle control.
+    bool CheckWarriorsFit(QString& ParaReason) const;
+    std::vector<TSettingsWarrior> CompiledWarriorLengths() const;
+    QString WarriorDisplayName(std::int32_t ParaIndex) const;
+    QString WarriorName(std::int32_t ParaRosterIndex) const;
     void BuildBattleWarriors();
     void SetUpVisualizer();
     void StartBattle();
     void StopBattle();
+    void BattleOver(bool ParaShowScores);
     void ReportRefusal();
-    void ShowFrame();
-    void ShowProcessCounts();
+    void ApplySettingsToViews();
+    void ShowSettingsSummary();
+    void RestoreBattleSettings();
+
+    // The visualization tick: capture under the lock, then show.
+    QString InstructionText(std::int32_t ParaCell, const Tinstruction& ParaInstruction) const;
     void CaptureCoreMarks();
     void DrawCoreViews();
-    void CaptureBattleImages();
-    void ApplySimulatorSettingsToCoreViews();
-    void UpdateMaxSounds();
+    void ShowFrame();
+    void ShowExecutionStatus();
+    void ShowHistory();
+    void ShowProcessCounts();
+    void ReportBreakpointHit();
+    void ClearBattleBreakpoints();
+    void RedrawWhileIdle();
     void SetVisualizationTimerEnabled(bool ParaEnabled);
-    int SelectedWarriorIndex() const;
+    void LayOutCorePicture();
+
+    // The warrior list.
+    void ConnectEditor(std::int32_t ParaIndex);
+    void WarriorCompiled();
+    void UpdateEditorCaptions();
+    void UpdateMaxSounds();
     void SteerActiveCoreView(int ParaX, int ParaY);
-    void ForgetCoreView(TFormCoreView* ParaView);
 
     bool mRunning = false;
     bool mPaused = false;
@@ -231,6 +230,9 @@ private:
     bool mChangingSoundSettings = false;
     bool mVisualizationEnabled = true;
     bool mPlacedOnScreen = false;
+    bool mClosingDown = false;
+    // Geometry and docks came from the settings file, as the last run left them.
+    bool mLayoutRestored = false;
     int mVisualizationInterval = 16;
     std::unique_ptr<TsimulatorSettings> mSimulatorSettings;
     std::unique_ptr<TSimulatorCoreVisualizer> mSimulatorCoreVisualizer;
@@ -242,45 +244,43 @@ private:
     std::int32_t mMouseDownY = 0;
     std::int32_t mMouseUpY = 0;
     QPointer<TFormCoreView> mActiveFormCoreView;
+    // Every Core View made, open or closed, in the order made.
     std::vector<QPointer<TFormCoreView>> mCoreViews;
     std::unique_ptr<TGUIWarriorManager> mGUIWarriorManager;
 
-    // What the battle pictures show, copied under the lock on each tick.
-    std::vector<std::int32_t> mProcessCounts;
-    std::vector<std::vector<std::int16_t>> mPSpaces;
-    std::int32_t mCapturedCycle = 0;
-    std::int32_t mBattleWarriorCount = 0;
+    // What the views show of the battle, copied under the lock on each tick.
+    TBattleFrame mBattleFrame;
+    // Whether the series started last has been seen to end (by Stop or by itself).
+    bool mBattleOver = false;
 
-    QTreeWidget* mWarriorListView = nullptr;
+    // A round step under way: the rounds it granted are not yet over. Then, once held
+    // before the next round, the round that was over (-1: none awaited).
+    bool mRoundStepPending = false;
+    std::int32_t mRoundStepLeftRound = -1;
+
+    std::unique_ptr<TSimulatorCoreViewer> mStatusFormatter;
+
+    // The views.
+    TWarriorListView* mWarriorListView = nullptr;
     TPixelMapControl* mPixelMapControlCore = nullptr;
     TProcessHistoryImage* mImageProcesses = nullptr;
     TPSpaceImage* mImagePSpace = nullptr;
-    QScrollArea* mScrollBox4 = nullptr;
+    TSteppingControls* mSteppingControls = nullptr;
+    TSpeedControls* mSpeedControls = nullptr;
+    TExecutionStatusView* mExecutionStatusView = nullptr;
+    THistoryView* mHistoryView = nullptr;
     QWidget* mAudioPanel = nullptr;
-    QPushButton* mButtonStartStop = nullptr;
-    QPushButton* mButtonPauseUnpause = nullptr;
-    QCheckBox* mCheckBoxParallelExecution = nullptr;
-    QLineEdit* mLabeledEditVisualizerRefreshRate = nullptr;
-    QPlainTextEdit* mMemo3 = nullptr;
-    QTreeWidget* mHistoryList = nullptr;
-    std::array<QPushButton*, 3> mActionButtons{};
-    std::array<QLabel*, 2> mActionArrows{};
-    std::array<QLineEdit*, g_count> mCustomStepEdits{};
-    // The history as last copied (warriors as roster indices) and whether the list
-    // still has to show it.
-    std::vector<TStepHistoryEntry> mHistory;
-    std::uint64_t mHistorySerial = ~std::uint64_t{0};
-    bool mHistoryChanged = false;
-    // Breakpoints as last copied, for the core picture, and the hits seen so far.
-    std::vector<std::uint8_t> mBreakpointKinds;
-    std::uint32_t mBreakpointHitsSeen = 0;
-    bool mBreakpointHitPending = false;
-    TBreakpointHit mBreakpointHit;
-    QLabel* mSettingsSummary = nullptr;
+    class QLabel* mSettingsSummary = nullptr;
+
+    // The docks of the views other than the Core Views, in the View menu's order.
+    std::vector<QDockWidget*> mDocks;
+    QMenu* mViewMenu = nullptr;
+    // The window's layout as a new window has it, for Reset layout.
+    QByteArray mDefaultLayout;
+    // Actions that work from every window of the program's main window and its docks.
+    QList<QAction*> mBattleActions;
+
     QAction* mMenuItemBattleSettings = nullptr;
-    TExecutionStatus mExecutionStatus;
-    std::unique_ptr<TSimulatorCoreViewer> mStatusFormatter;
-    std::array<TSpeedRow, g_count> mSpeedRows;
     QAction* mWarriorNew = nullptr;
     QAction* mWarriorOpen = nullptr;
     QAction* mWarriorDelete = nullptr;

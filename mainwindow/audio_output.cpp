@@ -18,6 +18,6 @@ void InstallAudioOutput([[maybe_unused]] TFormMain& ParaFormMain) {
                      &TAudioPanel::SimulationClosing);
     QObject::connect(&ParaFormMain, &TFormMain::WarriorCountChanged, panel,
                      &TAudioPanel::WarriorCountChanged);
-    panel->RestoreWindowPosition(&ParaFormMain);
+    // The window restores its own geometry, as Qt saves it.
 #endif
 }

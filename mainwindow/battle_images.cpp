@@ -28,6 +28,11 @@ TProcessHistoryImage::TProcessHistoryImage(QWidget* ParaParent) : QWidget(ParaPa
                               "(logarithmic scale)"));
 }
 
+void TProcessHistoryImage::SetMaxCycles(std::int32_t ParaMaxCycles) {
+    mMaxCycles = std::max<std::int32_t>(ParaMaxCycles, 1);
+    update();
+}
+
 void TProcessHistoryImage::Restart(const std::vector<TColor>& ParaColors,
                                    std::int32_t ParaMaxCycles, std::int32_t ParaMaxProcesses) {
     mColors = ParaColors;
@@ -122,6 +127,19 @@ QSize TProcessHistoryImage::minimumSizeHint() const {
     return {200, 40 + TimeAxisHeight};
 }
 
+std::vector<std::int64_t> TProcessHistoryImage::AxisCycles() const {
+    // Cycle 0, the quarters and the round's last cycle; in a round of a few cycles
+    // quarters fall on the same cycle, which is named once.
+    std::vector<std::int64_t> cycles;
+    for (int quarter = 0; quarter <= 4; ++quarter) {
+        const std::int64_t cycle = static_cast<std::int64_t>(mMaxCycles) * quarter / 4;
+        if (cycles.empty() || cycles.back() != cycle) {
+            cycles.push_back(cycle);
+        }
+    }
+    return cycles;
+}
+
 void TProcessHistoryImage::DrawTimeAxis(QPainter& ParaPainter) const {
     const int top = height() - TimeAxisHeight;
     ParaPainter.fillRect(0, top, width(), TimeAxisHeight, QColor(24, 24, 24));
@@ -130,12 +148,10 @@ void TProcessHistoryImage::DrawTimeAxis(QPainter& ParaPainter) const {
     font.setPixelSize(TimeAxisHeight - 3);
     ParaPainter.setFont(font);
     const QFontMetrics metrics(font);
-    // Cycle 0, the quarters and the round's last cycle, each a tick and a number.
-    for (int quarter = 0; quarter <= 4; ++quarter) {
-        const int x = quarter * (width() - 1) / 4;
-        const QString label =
-            quarter == 0 ? QStringLiteral("cycle 0")
-                         : QString::number(static_cast<std::int64_t>(mMaxCycles) * quarter / 4);
+    // Each a tick where its cycle lies, and its number.
+    for (const std::int64_t cycle : AxisCycles()) {
+        const int x = static_cast<int>(cycle * (width() - 1) / mMaxCycles);
+        const QString label = cycle == 0 ? QStringLiteral("cycle 0") : QString::number(cycle);
         ParaPainter.drawLine(x, top, x, top + 3);
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::max(1, std::min(x - labelWidth / 2, width() - labelWidth - 1));

@@ -22,6 +22,8 @@ class TProcessHistoryImage : public QWidget {
 public:
     explicit TProcessHistoryImage(QWidget* ParaParent = nullptr);
 
+    // The round's length the time axis shows while no battle has started.
+    void SetMaxCycles(std::int32_t ParaMaxCycles);
     // Forgets everything drawn and starts a battle with these warriors.
     void Restart(const std::vector<TColor>& ParaColors, std::int32_t ParaMaxCycles,
                  std::int32_t ParaMaxProcesses);
@@ -30,6 +32,9 @@ public:
 
     // Highest count recorded in a column of the picture, or -1 where nothing was recorded.
     std::int32_t RecordedCount(std::size_t ParaWarrior, std::int32_t ParaColumn) const;
+    // The cycles the time axis names, left to right: 0, the quarters and the last
+    // cycle, each once.
+    std::vector<std::int64_t> AxisCycles() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

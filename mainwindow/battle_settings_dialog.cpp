@@ -1,108 +1,83 @@
 #include "mainwindow/battle_settings_dialog.h"
 
+#include "mainwindow/settings_file.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QSaveFile>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QStringList>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <climits>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace {
 
 const QString BattleSection = QStringLiteral("Battle");
 
-// One entry per number the dialog and the file carry.
+// How the dialog and the file name each number; in the order of the limits table,
+// which writes the core size before the P-space size.
 struct TNumberField {
-    const char* mName;
+    TSettingsField mField;
+    const char* mName; // the field's object name and the file's key
     const char* mLabel;
-    int mMinimum;
-    int mMaximum;
-    std::int32_t (TsimulatorSettings::*mGet)() const;
-    void (TsimulatorSettings::*mSet)(std::int32_t);
 };
 
-// Core size first: setting it also sets the P-space size, which is set after it.
-const TNumberField NumberFields[] = {
-    {"Rounds", "&Rounds:", 0, 1000000, &TsimulatorSettings::MaxRounds,
-     &TsimulatorSettings::SetMaxRounds},
-    {"CoreSize", "&Core size:", 1, TsimulatorSettings::MaximumCoreSize,
-     &TsimulatorSettings::CoreSize, &TsimulatorSettings::SetCoreSize},
-    {"Cycles", "C&ycles per round:", 0, INT_MAX, &TsimulatorSettings::MaxCycles,
-     &TsimulatorSettings::SetMaxCycles},
-    {"Processes", "&Processes per warrior:", 1, 1000000, &TsimulatorSettings::MaxProcesses,
-     &TsimulatorSettings::SetMaxProcesses},
-    {"MaxLength", "Maximum &length:", 1, TsimulatorSettings::MaximumCoreSize,
-     &TsimulatorSettings::MaxWarriorSize, &TsimulatorSettings::SetMaxWarriorSize},
-    {"MinDistance", "Minimum &distance:", 0, TsimulatorSettings::MaximumCoreSize,
-     &TsimulatorSettings::MinDistance, &TsimulatorSettings::SetMinDistance},
-    {"PSpaceSize", "P-&space size:", 1, TsimulatorSettings::MaximumCoreSize,
-     &TsimulatorSettings::PSpaceSize, &TsimulatorSettings::SetPSpaceSize},
-};
+constexpr std::array<TNumberField, sf_count> NumberFields = {{
+    {sf_rounds, "Rounds", "&Rounds:"},
+    {sf_core_size, "CoreSize", "&Core size:"},
+    {sf_cycles, "Cycles", "C&ycles per round:"},
+    {sf_processes, "Processes", "&Processes per warrior:"},
+    {sf_max_length, "MaxLength", "Maximum warrior &length:"},
+    {sf_min_distance, "MinDistance", "Minimum &distance:"},
+    {sf_pspace_size, "PSpaceSize", "P-&space size:"},
+}};
 
-// The file as "Section/Key" to value, in the order read, and the sections' order.
-struct TIniText {
-    QStringList mSections;
-    std::map<QString, QStringList> mLines; // raw lines of each section, "" = before any
-};
-
-TIniText ReadIni(const QString& ParaPath) {
-    TIniText ini;
-    ini.mSections << QString();
-    QFile file(ParaPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return ini;
+// The label as the user reads it: "Core size".
+QString ShownName(const TNumberField& ParaField) {
+    QString name = QLatin1String(ParaField.mLabel);
+    name.remove(QLatin1Char('&'));
+    if (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
     }
-    QString section;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            if (!ini.mSections.contains(section)) {
-                ini.mSections << section;
-            }
-            continue;
-        }
-        if (!line.isEmpty()) {
-            ini.mLines[section] << line;
-        }
-    }
-    return ini;
+    return name;
 }
 
-QString SectionName(const TIniText& ParaIni, const QString& ParaWanted) {
-    for (const QString& name : ParaIni.mSections) {
-        if (name.compare(ParaWanted, Qt::CaseInsensitive) == 0) {
-            return name;
-        }
+// A whole number as typed, sign and all; empty for anything else. A number too long
+// for 64 bits is out of every range, so it saturates.
+std::optional<std::int64_t> WholeNumber(const QString& ParaText) {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = ParaText.trimmed();
+    if (!digits.match(text).hasMatch()) {
+        return std::nullopt;
     }
-    return ParaWanted;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (ok) {
+        return value;
+    }
+    return text.startsWith(QLatin1Char('-')) ? std::numeric_limits<std::int64_t>::min()
+                                             : std::numeric_limits<std::int64_t>::max();
 }
 
-std::map<QString, QString> SectionValues(const TIniText& ParaIni, const QString& ParaSection) {
-    std::map<QString, QString> values;
-    const auto found = ParaIni.mLines.find(SectionName(ParaIni, ParaSection));
-    if (found == ParaIni.mLines.end()) {
-        return values;
+// Why ParaText is no value for the field; empty when it is one.
+QString RangeFault(const TNumberField& ParaField, const QString& ParaName,
+                   const QString& ParaText) {
+    const std::optional<std::int64_t> value = WholeNumber(ParaText);
+    const QString range =
+        QString::fromStdString(SettingsRangeText(ParaField.mField, ParaName.toStdString()));
+    if (!value) {
+        return QStringLiteral("%1; \"%2\" is not a whole number.").arg(range, ParaText.trimmed());
     }
-    for (const QString& line : found->second) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0 && !line.startsWith(QLatin1Char(';'))) {
-            values[line.left(equals).trimmed().toLower()] = line.mid(equals + 1).trimmed();
-        }
+    if (!InSettingsRange(ParaField.mField, *value)) {
+        return QStringLiteral("%1; %2 is outside.").arg(range, ParaText.trimmed());
     }
-    return values;
+    return QString();
 }
 
 } // namespace
@@ -113,25 +88,40 @@ TBattleSettingsDialog::TBattleSettingsDialog(const TsimulatorSettings& ParaSetti
     setObjectName(QStringLiteral("BattleSettingsDialog"));
     setWindowTitle(QStringLiteral("Battle settings"));
     auto* layout = new QVBoxLayout(this);
-    mForm = new QFormLayout;
-    layout->addLayout(mForm);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
     for (const TNumberField& field : NumberFields) {
-        AddNumber(QLatin1String(field.mLabel), field.mName, field.mMinimum, field.mMaximum,
-                  (ParaSettings.*field.mGet)());
+        const TSettingsLimit& limit = SettingsLimit(field.mField);
+        auto* edit = new QLineEdit(QString::number(SettingsFieldValue(ParaSettings, field.mField)));
+        edit->setObjectName(QLatin1String(field.mName));
+        edit->setToolTip(QStringLiteral("%1 to %2").arg(limit.mMinimum).arg(limit.mMaximum));
+        // Room for the largest number of the range.
+        edit->setMinimumWidth(
+            edit->fontMetrics().horizontalAdvance(QString::number(limit.mMaximum)) + 24);
+        form->addRow(QLatin1String(field.mLabel), edit);
+        mFields[field.mField] = edit;
     }
+    // A P-space at its usual sixteenth of the core follows a new core size, as setting
+    // the core size does, until the user types a P-space of their own.
+    mPSpaceFollows = ParaSettings.PSpaceSize() == ParaSettings.CoreSize() / 16;
+    connect(mFields[sf_core_size], &QLineEdit::textEdited, this,
+            &TBattleSettingsDialog::FollowCoreSize);
+    connect(mFields[sf_pspace_size], &QLineEdit::textEdited, this,
+            [this] { mPSpaceFollows = false; });
+
     mBattleType = new QComboBox;
     mBattleType->setObjectName(QStringLiteral("BattleType"));
     mBattleType->addItem(QStringLiteral("One battle of all warriors"), int{sbt_multi});
     mBattleType->addItem(QStringLiteral("Every pair of warriors"), int{sbt_duel});
     mBattleType->setCurrentIndex(mBattleType->findData(int{ParaSettings.BattleType()}));
-    mForm->addRow(QStringLiteral("&Battle type:"), mBattleType);
+    form->addRow(QStringLiteral("&Battle type:"), mBattleType);
     mScoringType = new QComboBox;
     mScoringType->setObjectName(QStringLiteral("ScoringType"));
     mScoringType->addItem(QStringLiteral("Wins only"), int{sst_wins_only});
     mScoringType->addItem(QStringLiteral("Wins plus ties"), int{sst_wins_plus_ties});
     mScoringType->addItem(QStringLiteral("Survivors"), int{sst_survivors});
     mScoringType->setCurrentIndex(mScoringType->findData(int{ParaSettings.ScoringType()}));
-    mForm->addRow(QStringLiteral("Sc&oring:"), mScoringType);
+    form->addRow(QStringLiteral("Sc&oring:"), mScoringType);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -139,24 +129,27 @@ TBattleSettingsDialog::TBattleSettingsDialog(const TsimulatorSettings& ParaSetti
     layout->addWidget(buttons);
 }
 
-QSpinBox* TBattleSettingsDialog::AddNumber(const QString& ParaLabel, const char* ParaName,
-                                           int ParaMinimum, int ParaMaximum, int ParaValue) {
-    auto* box = new QSpinBox;
-    box->setObjectName(QLatin1String(ParaName));
-    box->setRange(ParaMinimum, ParaMaximum);
-    box->setValue(ParaValue);
-    box->setToolTip(QStringLiteral("%1 to %2").arg(ParaMinimum).arg(ParaMaximum));
-    mForm->addRow(ParaLabel, box);
-    return box;
+void TBattleSettingsDialog::FollowCoreSize() {
+    const std::optional<std::int64_t> core = WholeNumber(mFields[sf_core_size]->text());
+    if (mPSpaceFollows && core && InSettingsRange(sf_core_size, *core)) {
+        mFields[sf_pspace_size]->setText(QString::number(*core / 16));
+    }
 }
 
-QSpinBox* TBattleSettingsDialog::Field(const char* ParaName) const {
-    return findChild<QSpinBox*>(QLatin1String(ParaName));
+void TBattleSettingsDialog::SetListedWarriors(std::vector<TSettingsWarrior> ParaWarriors) {
+    mWarriors = std::move(ParaWarriors);
+}
+
+QLineEdit* TBattleSettingsDialog::Field(const char* ParaName) const {
+    return findChild<QLineEdit*>(QLatin1String(ParaName));
 }
 
 void TBattleSettingsDialog::ApplyTo(TsimulatorSettings& ParaSettings) const {
     for (const TNumberField& field : NumberFields) {
-        (ParaSettings.*field.mSet)(Field(field.mName)->value());
+        const std::optional<std::int64_t> value = WholeNumber(mFields[field.mField]->text());
+        if (value && InSettingsRange(field.mField, *value)) {
+            SetSettingsFieldValue(ParaSettings, field.mField, static_cast<std::int32_t>(*value));
+        }
     }
     ParaSettings.SetBattleType(
         static_cast<TSimulatorBattleType>(mBattleType->currentData().toInt()));
@@ -164,102 +157,119 @@ void TBattleSettingsDialog::ApplyTo(TsimulatorSettings& ParaSettings) const {
         static_cast<TSimulatorScoringType>(mScoringType->currentData().toInt()));
 }
 
+QStringList TBattleSettingsDialog::RangeFaults(QLineEdit** ParaFirstBad) const {
+    QStringList faults;
+    for (const TNumberField& field : NumberFields) {
+        QLineEdit* edit = mFields[field.mField];
+        const QString fault = RangeFault(field, ShownName(field), edit->text());
+        if (fault.isEmpty()) {
+            continue;
+        }
+        faults << fault;
+        if (ParaFirstBad != nullptr && *ParaFirstBad == nullptr) {
+            *ParaFirstBad = edit;
+        }
+    }
+    return faults;
+}
+
 QString TBattleSettingsDialog::Refusal() const {
+    QStringList faults = RangeFaults(nullptr);
+    if (!faults.isEmpty()) {
+        return faults.join(QLatin1Char('\n'));
+    }
     TsimulatorSettings settings;
     ApplyTo(settings);
-    std::string reasons;
-    if (settings.IsValid(&reasons)) {
-        return QString();
+    for (const std::string& fault : SettingsFitFaults(settings, mWarriors)) {
+        faults << QString::fromStdString(fault);
     }
-    return QString::fromStdString(reasons).trimmed();
+    std::string invalid;
+    if (faults.isEmpty() && !settings.IsValid(&invalid)) {
+        faults << QString::fromStdString(invalid);
+    }
+    return faults.join(QLatin1Char('\n'));
 }
 
 void TBattleSettingsDialog::accept() {
     const QString refusal = Refusal();
     if (!refusal.isEmpty()) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            QStringLiteral("These settings cannot run a battle:\n%1").arg(refusal));
+        QLineEdit* firstBad = nullptr;
+        RangeFaults(&firstBad);
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("These settings cannot be taken:\n%1").arg(refusal));
+        if (firstBad != nullptr) {
+            firstBad->setFocus();
+            firstBad->selectAll();
+        }
         return;
     }
     QDialog::accept();
 }
 
 QString BattleSettingsFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/quorvane/QuorvaneASIOSettings.INI");
+    return SettingsFilePath();
 }
 
-void ReadBattleSettings(const QString& ParaPath, TsimulatorSettings& ParaSettings) {
-    const std::map<QString, QString> values = SectionValues(ReadIni(ParaPath), BattleSection);
+QStringList ReadBattleSettings(const QString& ParaPath, TsimulatorSettings& ParaSettings) {
+    QStringList problems;
+    const std::map<QString, QString> values = ReadSettingsSection(ParaPath, BattleSection);
     if (values.empty()) {
-        return;
+        return problems;
     }
-    TsimulatorSettings read(ParaSettings);
-    auto number = [&values](const char* ParaKey, int& ParaValue) {
+    const auto text = [&values](const char* ParaKey) -> std::optional<QString> {
         const auto found = values.find(QString::fromLatin1(ParaKey).toLower());
-        bool ok = false;
-        const int value = found == values.end() ? 0 : found->second.toInt(&ok, 10);
-        if (ok) {
-            ParaValue = value;
-        }
-        return ok;
+        return found == values.end() ? std::nullopt : std::optional<QString>(found->second);
     };
+    TsimulatorSettings read(ParaSettings);
     for (const TNumberField& field : NumberFields) {
-        int value = 0;
-        if (number(field.mName, value)) {
-            (read.*field.mSet)(value);
+        const std::optional<QString> value = text(field.mName);
+        if (!value) {
+            continue;
+        }
+        const QString fault = RangeFault(field, QString::fromLatin1(field.mName), *value);
+        if (fault.isEmpty()) {
+            SetSettingsFieldValue(read, field.mField,
+                                  static_cast<std::int32_t>(*WholeNumber(*value)));
+        } else {
+            problems << fault + QStringLiteral(" It was not used.");
         }
     }
-    int type = 0;
-    if (number("BattleType", type) && (type == sbt_duel || type == sbt_multi)) {
-        read.SetBattleType(static_cast<TSimulatorBattleType>(type));
+    const auto enumeration = [&text](const char* ParaKey, int ParaLast) -> std::optional<int> {
+        const std::optional<QString> value = text(ParaKey);
+        const std::optional<std::int64_t> number = value ? WholeNumber(*value) : std::nullopt;
+        if (number && *number >= 0 && *number <= ParaLast) {
+            return static_cast<int>(*number);
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<int> type = enumeration("BattleType", sbt_multi)) {
+        read.SetBattleType(static_cast<TSimulatorBattleType>(*type));
     }
-    if (number("Scoring", type) && type >= sst_wins_only && type <= sst_survivors) {
-        read.SetScoringType(static_cast<TSimulatorScoringType>(type));
+    if (const std::optional<int> scoring = enumeration("Scoring", sst_survivors)) {
+        read.SetScoringType(static_cast<TSimulatorScoringType>(*scoring));
     }
-    if (read.IsValid()) {
+    QStringList unfit;
+    for (const std::string& fault : SettingsFitFaults(read, {})) {
+        unfit << QString::fromStdString(fault);
+    }
+    if (unfit.isEmpty() && read.IsValid()) {
         ParaSettings = read;
+    } else {
+        problems << QStringLiteral("The battle settings were not used: %1")
+                        .arg(unfit.isEmpty() ? QStringLiteral("they cannot run a battle.")
+                                             : unfit.join(QLatin1Char(' ')));
     }
+    return problems;
 }
 
 bool WriteBattleSettings(const QString& ParaPath, const TsimulatorSettings& ParaSettings) {
-    TIniText ini = ReadIni(ParaPath);
-    const QString section = SectionName(ini, BattleSection);
-    if (!ini.mSections.contains(section)) {
-        ini.mSections << section;
-    }
-    QStringList& lines = ini.mLines[section];
-    lines.clear();
+    QStringList lines;
     for (const TNumberField& field : NumberFields) {
         lines << QStringLiteral("%1=%2")
                      .arg(QLatin1String(field.mName))
-                     .arg((ParaSettings.*field.mGet)());
+                     .arg(SettingsFieldValue(ParaSettings, field.mField));
     }
     lines << QStringLiteral("BattleType=%1").arg(int{ParaSettings.BattleType()})
           << QStringLiteral("Scoring=%1").arg(int{ParaSettings.ScoringType()});
-
-    QByteArray text;
-    for (const QString& name : ini.mSections) {
-        const auto found = ini.mLines.find(name);
-        if (found == ini.mLines.end() || found->second.isEmpty()) {
-            continue;
-        }
-        if (!name.isEmpty()) {
-            text += '[' + name.toUtf8() + "]\n";
-        }
-        for (const QString& line : found->second) {
-            text += line.toUtf8() + '\n';
-        }
-        text += '\n';
-    }
-    if (!QDir().mkpath(QFileInfo(ParaPath).absolutePath())) {
-        return false;
-    }
-    QSaveFile file(ParaPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(text);
-    return file.commit();
+    return WriteSettingsSection(ParaPath, BattleSection, lines);
 }

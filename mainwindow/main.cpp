@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QScreen>
 #include <QStringList>
 
 #include <iostream>
@@ -78,10 +77,8 @@ int main(int argc, char* argv[]) {
     if (!files) {
         return ExitRefused;
     }
+    // Where it was when last closed, or centred on the screen the first time.
     TFormMain formMain;
-    // Centred on the desktop, unless the audio settings remember where it was.
-    formMain.move(QGuiApplication::primaryScreen()->availableGeometry().center() -
-                  formMain.rect().center());
     InstallAudioOutput(formMain);
     formMain.show();
     for (const QString& file : *files) {

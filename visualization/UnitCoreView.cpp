@@ -6,15 +6,12 @@
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -41,23 +38,16 @@ TPixel RandomLightColor() {
 } // namespace
 
 TFormCoreView::TFormCoreView(QWidget* ParaOwner, TSimulator* ParaSimulator)
-    : QWidget(ParaOwner, Qt::Window), mSimulator(ParaSimulator),
-      mCoreVisualizerLineColor(RandomLightColor()) {
+    : QWidget(ParaOwner), mSimulator(ParaSimulator), mCoreVisualizerLineColor(RandomLightColor()) {
     setWindowTitle(QStringLiteral("Core View"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    // The listing covers the window on every paint: no erasing, no flicker.
+    // The listing covers the view on every paint: no erasing, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // A click or the keyboard makes this the view the core picture steers.
+    setFocusPolicy(Qt::StrongFocus);
     CreateFollowBar();
     // The designed height is the listing's; the bar comes on top of it.
     resize(DesignedClientWidth, DesignedClientHeight + ListingTop());
-    // The window that receives the keyboard is the active one; following the
-    // platform's focus window works alike on every windowing system.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* ParaWindow) {
-        if (ParaWindow != nullptr && ParaWindow == windowHandle()) {
-            FormActivate();
-        }
-    });
 
     mSimulatorCoreViewer.SetSimulator(mSimulator);
     ApplySimulatorSettings();
@@ -103,20 +93,29 @@ int TFormCoreView::ListingTop() const {
 }
 
 void TFormCoreView::FixWidthToListing() {
-    // The listing has a fixed width; the window may only grow taller or shorter.
-    setFixedWidth(
-        std::max(mSimulatorCoreViewer.MinDisplayWidth(), mFollowBar->minimumSizeHint().width()));
-    mSimulatorCoreViewer.SetDisplayWidth(width());
+    // The listing has a fixed width; the view may be made wider (as a dock beside
+    // wider ones is), never narrower. A new view is exactly as wide as the listing.
+    const int listing =
+        std::max(mSimulatorCoreViewer.MinDisplayWidth(), mFollowBar->minimumSizeHint().width());
+    if (minimumWidth() != listing) {
+        setMinimumWidth(listing);
+        resize(listing, height());
+    }
 }
 
 void TFormCoreView::FitListingToWindow() {
     mFollowBar->setGeometry(0, 0, width(), ListingTop());
-    mSimulatorCoreViewer.SetDisplayWidth(width());
-    mSimulatorCoreViewer.SetDisplayHeight(height() - ListingTop());
+    mSimulatorCoreViewer.SetDisplayWidth(minimumWidth());
+    mSimulatorCoreViewer.SetDisplayHeight(std::max(height() - ListingTop(), 0));
 }
 
 void TFormCoreView::ApplySimulatorSettings() {
     mSimulatorCoreViewer.SetCoreSize(mSimulator->Settings().CoreSize());
+    // Another core size has numbers of another width, and so lines of another width.
+    if (mFollowBar != nullptr) {
+        FixWidthToListing();
+        FitListingToWindow();
+    }
 }
 
 static std::int32_t WrapIntoCore(std::int32_t ParaValue, std::int32_t ParaCoreSize) {
@@ -190,23 +189,35 @@ void TFormCoreView::FormActivate() {
     DrawLocked();
 }
 
-void TFormCoreView::closeEvent(QCloseEvent* ParaEvent) {
-    emit Closing(this);
-    ParaEvent->accept();
+void TFormCoreView::focusInEvent(QFocusEvent* ParaEvent) {
+    QWidget::focusInEvent(ParaEvent);
+    FormActivate();
 }
 
 void TFormCoreView::paintEvent(QPaintEvent* /*ParaEvent*/) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawImage(0, ListingTop(), mSimulatorCoreViewer.Bitmap());
+    // The window's colour shows in the margin and between the lines, not below the
+    // last one.
+    const TSimulatorCoreViewer& viewer = mSimulatorCoreViewer;
+    const int lines = viewer.CapturedLineCount();
+    const int listed = lines > 0 ? viewer.CellSpacingHeight() +
+                                       lines * (viewer.CellHeight() + viewer.CellSpacingHeight())
+                                 : 0;
+    const QImage& bitmap = viewer.Bitmap();
+    painter.drawImage(QPoint(0, ListingTop()), bitmap,
+                      QRect(0, 0, std::min(viewer.MinDisplayWidth(), bitmap.width()),
+                            std::min(listed, bitmap.height())));
 }
 
 void TFormCoreView::resizeEvent(QResizeEvent* ParaEvent) {
     QWidget::resizeEvent(ParaEvent);
-    // The range follows the window's height as it was before this resize.
-    SetCellRangeStop(CellRangeStart() + MaxCellCount());
     FixWidthToListing();
     FitListingToWindow();
+    // The range follows the view's new height, a partly visible last line included:
+    // a dock is resized in many steps, and a range kept from the height before each
+    // step would end up as short as the smallest of them.
+    SetCellRangeStop(CellRangeStart() + MaxCellCount());
     // The resized bitmap is blank until drawn again.
     ShowRangeChange();
 }
@@ -255,6 +266,7 @@ void TFormCoreView::mousePressEvent(QMouseEvent* ParaEvent) {
         return;
     }
     const QPoint position = ParaEvent->position().toPoint();
+    emit Activated(this);
     mMouseDown = true;
     mOldMouseX = mMouseX = position.x();
     mOldMouseY = mMouseY = position.y();

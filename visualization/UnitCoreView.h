@@ -1,9 +1,11 @@
 #pragma once
 
-// The Core View window: lists a stretch of core cells as Redcode text, underlines that
-// stretch in the visualizer's image in the window's own colour, and scrolls with the
+// The Core View: lists a stretch of core cells as Redcode text, underlines that
+// stretch in the visualizer's image in the view's own colour, and scrolls with the
 // wheel (Shift for whole pages) or by dragging. Any number can be open at once; the
-// main window owns them and redraws them on every visualization tick.
+// main window owns them, each in a dock of its own, and redraws them on every
+// visualization tick. A click in the view (or the keyboard's focus) makes it the one
+// that clicks in the core picture steer.
 //
 // For stepping through a battle: "Follow" keeps the instruction the next step executes
 // in the middle of the listing (scrolling by hand turns it off, as the user then wants
@@ -66,10 +68,9 @@ public:
     void DrawLocked();
 
 signals:
-    // The window became the active one, or is closing; the main window follows which
+    // The view was clicked or took the keyboard's focus; the main window follows which
     // Core View the clicks in the image steer.
     void Activated(TFormCoreView* ParaView);
-    void Closing(TFormCoreView* ParaView);
     // The listed range changed by scrolling, dragging or resizing; the listing is
     // already redrawn, the underline in the core image is the main window's to redraw.
     void RangeChanged(TFormCoreView* ParaView);
@@ -78,7 +79,7 @@ signals:
     void BreakpointsChanged(TFormCoreView* ParaView);
 
 protected:
-    void closeEvent(QCloseEvent* ParaEvent) override;
+    void focusInEvent(QFocusEvent* ParaEvent) override;
     void paintEvent(QPaintEvent* ParaEvent) override;
     void resizeEvent(QResizeEvent* ParaEvent) override;
     void wheelEvent(QWheelEvent* ParaEvent) override;

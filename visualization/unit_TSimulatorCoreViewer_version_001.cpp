@@ -272,7 +272,9 @@ void TSimulatorCoreViewer::DrawCell(QPainter& ParaPainter, std::int32_t ParaX, s
     // The parts follow one another on one row in one colour and the font is monospaced,
     // so the line is drawn as one text on one box.
     const QString text = CellText(ParaCellIndex, ParaInstruction);
-    const int width = ParaPainter.fontMetrics().horizontalAdvance(text);
+    // The box is as wide as the measured line at least: a smaller core's numbers are
+    // shorter, and its lines must not leave a band of the background beside them.
+    const int width = std::max(ParaPainter.fontMetrics().horizontalAdvance(text), mCellWidth);
     ParaPainter.fillRect(ParaX, ParaY, width, mCellHeight, ColorFromTColor(ParaBoxColor));
     ParaPainter.setPen(ColorFromTColor(ParaColor));
     ParaPainter.drawText(ParaX, ParaY + mFontAscent, text);

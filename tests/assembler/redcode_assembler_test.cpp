@@ -3,7 +3,7 @@
 // error and line each must report.
 
 #include "assembler/redcode_assembler.h"
-#include "assembler/redcode_expander.h"
+#include "assembler/redcode_for_expansion.h"
 
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 
@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ">DAT.F #0, $5|DAT.F #0, #5|DAT.F #0, <5"},
         TAssemblyCase{"numbers folded into the core", "dat -1, 8000\ndat 16001, -8001",
                       ">DAT.F $7999, $0|DAT.F $1, $7999"},
+        TAssemblyCase{"products beyond 32 bits fold as the exact product",
+                      "dat 100000*100000, 65536*65536", ">DAT.F $0, $7296"},
         TAssemblyCase{"labels count from the current instruction",
                       "top mov top, last\nlast: jmp top\n", ">MOV.I $0, $1|JMP.B $7999, $0"},
         TAssemblyCase{"a label alone names the next instruction; several labels on one line",
@@ -81,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAssemblyCase{"a label after the last instruction", "jmp past\npast", ">JMP.B $1, $0"},
         TAssemblyCase{"EQU is text", "x equ 1+2\ndat 2*x, (x)*2", ">DAT.F $4, $6"},
         TAssemblyCase{"EQU used before it is defined", "dat far\nfar equ 7", ">DAT.F #0, $7"},
+        TAssemblyCase{"a label alone on the line above a name-less EQU names it",
+                      "x\n  equ 5\ntop jmp top, x", ">JMP.B $0, $5"},
         TAssemblyCase{"EQU of labels counts at the place of use",
                       "here equ first\nfirst dat 0, 0\ndat here", ">DAT.F $0, $0|DAT.F #0, $7999"},
         TAssemblyCase{"an EQU may name a modifier letter", "i equ 3\nmov.i i, i", ">MOV.I $3, $3"},
@@ -100,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ">MOV.I $0, $1|DAT.F #0, $1|DAT.F #0, $2|JMP.B $7997, $0"},
         TAssemblyCase{"a counter after digits extends the number with two digits",
                       "z for 2\nspl #-666z, 999z\nrof", ">SPL.B #5399, $3901|SPL.B #5398, $3902"},
+        TAssemblyCase{"a block for one hill with its ;assert",
+                      "for CORESIZE==55440\n;assert CORESIZE==55440\ndat 1\nrof\n"
+                      "for CORESIZE==8000\n;assert CORESIZE==8000\ndat 2\nrof",
+                      ">DAT.F #0, $2"},
+        TAssemblyCase{"an ;assert in a FOR block sees each repetition's counter",
+                      "cnt for 2\n;assert cnt < 3\ndat cnt\nrof", ">DAT.F #0, $1|DAT.F #0, $2"},
         TAssemblyCase{"FOR 0 is a block comment", "for 0\nthis is not redcode\nrof\ndat 1",
                       ">DAT.F #0, $1"},
         TAssemblyCase{"FOR counts from settings and labels",
@@ -109,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "DAT.F $0, $0|>JMP.B $0, $0"},
         TAssemblyCase{"END sets the start and ends the source",
                       "dat 0, 0\ngo jmp 0\nend go\nnot redcode", "DAT.F $0, $0|>JMP.B $0, $0"},
+        TAssemblyCase{"CURLINE in ORG, ;assert and an EQU counts the instructions before it",
+                      "dat 0\ndat 0\n;assert CURLINE == 2\nhere equ CURLINE\norg here\ndat 0",
+                      "DAT.F #0, $0|DAT.F #0, $0|>DAT.F #0, $0"},
         TAssemblyCase{"ORG wins over END", "org 0\ndat 0, 0\ngo jmp 0\nend go",
                       ">DAT.F $0, $0|JMP.B $0, $0"},
         TAssemblyCase{"predefined constants",
@@ -121,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ">MOV.I $0, $1"},
         TAssemblyCase{"a second ;redcode line ends the warrior",
                       ";redcode\nmov 0, 1\n;redcode-94\njmp 0\nnot redcode", ">MOV.I $0, $1"},
+        TAssemblyCase{"a comment that begins with ;redcode is no second ;redcode line",
+                      ";redcode\nmov 0, 1\n;redcoder's note\njmp 0", ">MOV.I $0, $1|JMP.B $0, $0"},
         TAssemblyCase{"comparisons group from the left", "dat 0==1<2, 3>2>1", ">DAT.F $1, $0"},
         TAssemblyCase{"a comma inside parentheses is no operand separator", "dat (1), (2)",
                       ">DAT.F $1, $2"}));
@@ -173,10 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"unknown opcode", "dat 0\nmvo 0, 1", 2, "unknown opcode 'mvo'"},
         TErrorCase{"unknown modifier", "mov.q 0, 1", 1, "unknown modifier 'q'"},
         TErrorCase{"label defined twice", "a dat 0\na dat 1", 2, "'a' defined twice"},
+        TErrorCase{"label hiding a predefined constant", "dat 0\nCORESIZE dat 5", 2,
+                   "'CORESIZE' is a predefined constant"},
+        TErrorCase{"FOR counter with a label's name", "x dat 0\nx for 2\ndat x\nrof", 2,
+                   "FOR counter 'x' has the name of the label on line 1"},
         TErrorCase{"EQU named like a label", "a dat 0\na equ 1", 2, "'a' defined twice"},
         TErrorCase{"EQU defined twice", "a equ 0\na equ 1\ndat a", 2, "'a' defined twice"},
         TErrorCase{"undefined label", "jmp nowhere", 1, "undefined label 'nowhere'"},
         TErrorCase{"division by zero", "\ndat 1/0", 2, "division by zero"},
+        TErrorCase{"a value beyond 64 bits", "dat 0\ndat 4294967296*4294967296", 2,
+                   "beyond 64 bits"},
+        TErrorCase{"a PIN beyond 32 bits", "pin 4294967296\ndat 0", 1, "beyond 32 bits"},
         TErrorCase{"missing operand", "mov 0,", 1, "missing operand"},
         TErrorCase{"no operand", "mov", 1, "missing operand"},
         TErrorCase{"too many operands", "mov 0, 1, 2", 1, "too many operands"},
@@ -186,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"empty", "; nothing\n", 0, "no instructions"},
         TErrorCase{"failed assertion", ";assert CORESIZE == 800\ndat 0", 1, "assertion failed"},
         TErrorCase{"assertion without value", ";assert nothing\ndat 0", 1, "undefined label"},
+        TErrorCase{"assertion failing in one repetition", "cnt for 3\n;assert cnt < 3\ndat 0\nrof",
+                   2, "assertion failed: 03 < 3"},
         TErrorCase{"start outside", "org 5\ndat 0", 1, "outside the warrior"},
         TErrorCase{"FOR without ROF", "dat 0\nfor 2\ndat 1", 2, "FOR without ROF"},
         TErrorCase{"ROF without FOR", "dat 0\nrof", 2, "ROF without FOR"},
@@ -198,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                    9, "too long"},
         TErrorCase{"nested FORs that never end",
                    "for 60000\nfor 60000\nfor 60000\ndat 0\nrof\nrof\nrof", 4, "more than"},
+        TErrorCase{"empty FOR blocks inside one another",
+                   "i for 65536\nj for 65536\nrof\nrof\ndat 0", 2, "expands to more than"},
         TErrorCase{"EQU without a name", "equ 5\ndat 0", 1, "EQU without a name"},
         TErrorCase{"ORG inside an EQU text", "x equ org 0\nx\ndat 0", 2,
                    "pseudo-op 'org' inside an EQU text"},
@@ -226,11 +252,14 @@ TEST_P(Warns, AndStillAssembles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Doubts, Warns,
-    testing::Values(TWarningCase{"no ;assert", "mov 0, 1", 0, "no ;assert"},
-                    TWarningCase{"ORG and END both give a start",
-                                 ";assert 1\norg 0\ndat 0, 0\nend 1", 4, "END's start ignored"},
-                    TWarningCase{"ORG without a start", ";assert 1\norg\ndat 0, 0", 2,
-                                 "ORG without a start"}));
+    testing::Values(
+        TWarningCase{"no ;assert", "mov 0, 1", 0, "no ;assert"},
+        TWarningCase{"ORG and END both give a start", ";assert 1\norg 0\ndat 0, 0\nend 1", 4,
+                     "END's start ignored"},
+        TWarningCase{"ORG without a start", ";assert 1\norg\ndat 0, 0", 2, "ORG without a start"},
+        TWarningCase{"a lone operand where two are expected", ";assert 1\nmov 5", 2,
+                     "only one operand: the B operand is $0"},
+        TWarningCase{"a bare NOP", ";assert 1\ndat 0\nnop", 3, "NOP without operands"}));
 
 TEST(AssemblerMessages, AnAssertedPlainSourceGetsNoMessage) {
     const TRedcodeAssembly assembly = AssembleRedcode(";assert CORESIZE == 8000\nmov 0, 1", {});
@@ -310,6 +339,19 @@ TEST(AssemblerMessages, AFaultInsideAForBlockIsReportedOnce) {
         AssembleRedcode(";assert 1\nfor 500\nmvo 0, 1\nrof\ndat 0", {});
     ASSERT_EQ(assembly.mMessages.size(), 1u) << AllMessages(assembly);
     EXPECT_EQ(assembly.mMessages[0].mLine, 3);
+}
+
+// The passes find faults in their own order; they are reported in the order of the
+// lines, '88 rules included.
+TEST(AssemblerMessages, ComeInLineOrder) {
+    TAssemblerSettings settings;
+    settings.mIcws88 = true;
+    const TRedcodeAssembly assembly = AssembleRedcode(
+        "sne 1, 2\norg 0\njmp nowhere\nx equ 1\nx equ 2\npin 1\ndat #0\n", settings);
+    std::vector<int> lines;
+    for (const TAssemblerMessage& message : assembly.mMessages)
+        lines.push_back(message.mLine);
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 5, 6, 0})) << AllMessages(assembly);
 }
 
 TEST(AssemblerMessages, AFloodOfFaultsIsCutShortAndStillFails) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 namespace {
@@ -22,7 +21,7 @@ std::optional<std::int32_t> LookUpFewSymbols(std::string_view ParaName) {
 
 struct TValueCase {
     const char* mText;
-    std::int32_t mValue;
+    std::int64_t mValue;
 };
 
 class ExpressionValue : public testing::TestWithParam<TValueCase> {};
@@ -45,10 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TValueCase{"1+1==2", 1}, TValueCase{"ten*minus", -30}, TValueCase{"b*2", 14},
                     // The comparisons share one level and group from the left.
                     TValueCase{"0==1<2", 1}, TValueCase{"1!=2<3", 1}, TValueCase{"3>2>1", 0},
-                    // Arithmetic wraps at 32 bits instead of overflowing.
-                    TValueCase{"2147483647+1", std::numeric_limits<std::int32_t>::min()},
-                    TValueCase{"(0-2147483647-1)/-1", std::numeric_limits<std::int32_t>::min()},
-                    TValueCase{"(0-2147483647-1)%-1", 0},
+                    // Values are exact to 64 bits: nothing wraps at 32.
+                    TValueCase{"2147483647+1", 2147483648}, TValueCase{"99999999999", 99999999999},
+                    TValueCase{"(0-2147483647-1)/-1", 2147483648},
+                    TValueCase{"100000*100000", 10000000000}, TValueCase{"65536*65536", 4294967296},
+                    TValueCase{"(0-9223372036854775807-1)%-1", 0},
                     // Registers: assignment has the assigned value; unset ones read 0.
                     TValueCase{"(x=5)+x", 10}, TValueCase{"y=z=3", 3}, TValueCase{"q+1", 1}));
 
@@ -87,7 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TErrorCase{"nowhere+1", "undefined label 'nowhere'"},
                     TErrorCase{"", "missing expression"}, TErrorCase{"(1+2", "missing ')'"},
                     TErrorCase{"1 2", "unexpected '2'"}, TErrorCase{"1+", "ends too early"},
-                    TErrorCase{"1+\xE9", "unexpected"}, TErrorCase{"99999999999", "too large"},
+                    TErrorCase{"1+\xE9", "unexpected"},
+                    TErrorCase{"9223372036854775808", "too large"},
+                    // Beyond 64 bits is an error, never a wrapped value.
+                    TErrorCase{"9223372036854775807+1", "beyond 64 bits"},
+                    TErrorCase{"0-9223372036854775807-2", "beyond 64 bits"},
+                    TErrorCase{"4294967296*4294967296", "beyond 64 bits"},
+                    TErrorCase{"-(0-9223372036854775807-1)", "beyond 64 bits"},
+                    TErrorCase{"(0-9223372036854775807-1)/-1", "beyond 64 bits"},
                     TErrorCase{"ten=3", "cannot assign"}, TErrorCase{"abc=3", "cannot assign"}));
 
 TEST(Expression, WithoutRegistersSingleLettersAreUndefinedSymbols) {

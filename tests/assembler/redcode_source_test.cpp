@@ -46,13 +46,35 @@ TEST(RedcodeSource, OnlyTheLinesFromTheFirstRedcodeMarkerToTheSecondAreKept) {
     EXPECT_EQ(unmarked.size(), 1u);
 }
 
+TEST(RedcodeSource, LinesAreTokenizedOnceAndAssertionsKeepTheirExpression) {
+    TAssemblerMessageList messages;
+    const std::vector<TRedcodeLine> lines = TokenizeRedcodeLines(SplitRedcodeLines(
+        "mov 0, 1 ; imp\n  ;name Imp\n;assert CORESIZE==8000 ; standard\n; assertion\n", messages));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(RedcodeTokensText(lines[0].mTokens), "mov 0, 1");
+    EXPECT_FALSE(lines[0].mComment.has_value()); // a comment behind code carries nothing
+    EXPECT_EQ(lines[1].mComment, "name Imp");
+    EXPECT_EQ(lines[2].mKind, rlk_assert);
+    EXPECT_EQ(lines[2].mNumber, 3);
+    EXPECT_EQ(RedcodeTokensText(lines[2].mTokens), "CORESIZE==8000");
+    EXPECT_EQ(lines[3].mKind, rlk_code); // ";assertion" is no ;assert
+    EXPECT_TRUE(lines[3].mTokens.empty());
+}
+
+TEST(RedcodeSource, ARedcodeMarkerEndsWithTheLineABlankOrADash) {
+    for (const char* marker : {";redcode", ";redcode-94", "  ;REDCODE x", ";redcode\t"})
+        EXPECT_TRUE(IsRedcodeMarkerLine(marker)) << marker;
+    for (const char* comment : {";redcoder's note", ";redcode94", "; redcode", "mov 0 ;redcode"})
+        EXPECT_FALSE(IsRedcodeMarkerLine(comment)) << comment;
+}
+
 TEST(RedcodeSource, HeaderCommentsAreReadUpToTheEndLine) {
     TAssemblerMessageList messages;
-    const std::vector<TRedcodeSourceLine> lines = SplitRedcodeLines(
+    const std::vector<TRedcodeLine> lines = TokenizeRedcodeLines(SplitRedcodeLines(
         ";redcode\n;name  First \n;NAME Second\n;author A. Author\n;strategy one\n"
         ";strategy two\n;names are not names\n;assert CORESIZE == 8000\n; assert 1\n"
         "mov 0, 1\nend\n;author after the end\n",
-        messages);
+        messages));
     const TRedcodeHeader header = CollectRedcodeHeader(lines, 11);
     EXPECT_EQ(header.mName, "Second"); // the last ;name counts
     EXPECT_EQ(header.mAuthor, "A. Author");

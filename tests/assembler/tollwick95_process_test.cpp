@@ -174,4 +174,48 @@ TEST_F(Tollwick95, FailuresOutsideTheSourceAreReportedToo) {
     EXPECT_NE(Run({source.string(), "--no-such-option"}).mExitCode, 0);
 }
 
+struct TRefusalCase {
+    std::vector<std::string> mArguments;
+    const char* mFirstLine; // of standard error
+};
+
+class Tollwick95Refuses : public Tollwick95, public testing::WithParamInterface<TRefusalCase> {};
+
+// Each numeric option names itself and the whole numbers it takes.
+TEST_P(Tollwick95Refuses, ANumberOutOfRangeNamingTheOptionAndTheRange) {
+    std::vector<std::string> arguments = {Write("imp.red", "mov 0, 1\n").string()};
+    arguments.insert(arguments.end(), GetParam().mArguments.begin(), GetParam().mArguments.end());
+    const TRun run = Run(arguments);
+    EXPECT_NE(run.mExitCode, 0);
+    EXPECT_NE(run.mExitCode, 1);
+    EXPECT_EQ(run.mErrors.substr(0, run.mErrors.find('\n')), GetParam().mFirstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Tollwick95Refuses,
+    testing::Values(
+        TRefusalCase{{"-s", "16385"},
+                     "-s: the core size must be a whole number from 1 to 16384, not '16385'"},
+        TRefusalCase{{"-p", "99999999999"},
+                     "-p: the processes per warrior must be a whole number from 1 to 2147483647, "
+                     "not '99999999999'"},
+        TRefusalCase{{"-c", "1e3"},
+                     "-c: the cycles per round must be a whole number from 1 to 2147483647, not "
+                     "'1e3'"},
+        TRefusalCase{{"-l", "0"},
+                     "-l: the maximum warrior length must be a whole number from 1 "
+                     "to 16384, not '0'"},
+        TRefusalCase{{"-s", "80", "-l", "81"},
+                     "-l: the maximum warrior length must not exceed the core size (80), not '81'"},
+        TRefusalCase{{"-d", "-1"},
+                     "-d: the minimum distance between warriors must be a whole "
+                     "number from 0 to 2147483647, not '-1'"},
+        TRefusalCase{{"-S", "0"},
+                     "-S: the P-space size must be a whole number from 1 to 2147483647, not '0'"},
+        TRefusalCase{{"-r", "many"},
+                     "-r: the rounds must be a whole number from 1 to 2147483647, not 'many'"},
+        TRefusalCase{{"-w", "1.5"},
+                     "-w: the warriors in a battle must be a whole number from 1 "
+                     "to 2147483647, not '1.5'"}));
+
 } // namespace

@@ -29,17 +29,20 @@ INSTANTIATE_TEST_SUITE_P(Positions, AudioVolumeLabel,
                                          TVolumeCase{25000, ",", "Volume: 0,25 equals -12 dB"},
                                          // 0.79433 is about -2.0 dB: trailing zero dropped.
                                          TVolumeCase{79433, ",", "Volume: 0,79 equals -2 dB"},
-                                         // 0.9: -0.915 dB keeps two significant digits.
-                                         TVolumeCase{90000, ",", "Volume: 0,90 equals -0,92 dB"},
+                                         // 0.9: -0.915 dB, to a tenth of a decibel.
+                                         TVolumeCase{90000, ",", "Volume: 0,90 equals -0,9 dB"},
+                                         // 0.7: -3.098 dB, two significant digits.
+                                         TVolumeCase{70000, ".", "Volume: 0.70 equals -3.1 dB"},
                                          // 0.123 rounds to two significant digits first.
                                          TVolumeCase{12345, ".", "Volume: 0.12 equals -18 dB"},
                                          // 0.004: two decimals show 0.00; -48 dB.
                                          TVolumeCase{400, ".", "Volume: 0.00 equals -48 dB"},
                                          // The lowest step, -100 dB, no longer fits two digits.
                                          TVolumeCase{1, ",", "Volume: 0,00 equals -1E02 dB"},
-                                         // Just below full volume the decibels are tiny.
-                                         TVolumeCase{99999, ",",
-                                                     "Volume: 1,00 equals -8,7E-05 dB"}));
+                                         // Just below full volume: no tiny decibels.
+                                         TVolumeCase{99999, ",", "Volume: 1,00 equals 0 dB"},
+                                         TVolumeCase{99990, ".", "Volume: 1.00 equals 0 dB"},
+                                         TVolumeCase{99000, ".", "Volume: 0.99 equals -0.1 dB"}));
 
 TEST(AudioGeneralTwoDigitText, SwitchesNotationByMagnitude) {
     struct TCase {
@@ -55,18 +58,27 @@ TEST(AudioGeneralTwoDigitText, SwitchesNotationByMagnitude) {
     }
 }
 
-TEST(AudioPanoramaLabel, ShowsCentreOrOffset) {
+// The panorama is the stereo width.
+TEST(AudioPanoramaLabel, ReadsAsAWidth) {
     struct TCase {
         int mPosition;
         const char* mExpected;
     };
-    const TCase cases[] = {{50, "Panorama: C"},  {0, "Panorama: -100"}, {100, "Panorama: 100"},
-                           {75, "Panorama: 50"}, {25, "Panorama: -50"}, {51, "Panorama: 2"},
-                           {49, "Panorama: -2"}};
+    const TCase cases[] = {{50, "Panorama: width 50%"}, {0, "Panorama: mono"},
+                           {1, "Panorama: width 1%"},   {72, "Panorama: width 72%"},
+                           {99, "Panorama: width 99%"}, {100, "Panorama: full width"}};
     for (const TCase& panCase : cases) {
         EXPECT_EQ(PanoramaLabelText(PanoramaFromPosition(panCase.mPosition)), panCase.mExpected)
             << panCase.mPosition;
     }
+}
+
+TEST(AudioFrequencyLabel, ShowsTheBasePitch) {
+    EXPECT_EQ(FrequencyPitchText(1), "110 Hz");
+    EXPECT_EQ(FrequencyPitchText(251), "220 Hz");
+    EXPECT_EQ(FrequencyPitchText(1000), "1755 Hz");
+    // Out of range: held to the ends.
+    EXPECT_EQ(FrequencyPitchText(0), "110 Hz");
 }
 
 } // namespace

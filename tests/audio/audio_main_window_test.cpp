@@ -37,14 +37,6 @@ TAudioPanel* InstallAudioPanel(TFormMain& ParaFormMain) {
     return panel;
 }
 
-void Wait(int ParaMilliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ParaMilliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 template <typename TWidget> TWidget* Child(QObject& ParaParent, const char* ParaName) {
     auto* child = ParaParent.findChild<TWidget*>(QString::fromLatin1(ParaName));
     EXPECT_NE(child, nullptr) << ParaName;
@@ -85,6 +77,8 @@ TEST_F(AudioMainWindow, DriverChannelsAndPositionSurviveARestart) {
             EXPECT_EQ(Child<QComboBox>(*window, "ChannelBox")->currentIndex(), 0);
         }
         window->move(77, 88);
+        // The program ends by closing its window, which keeps the window's geometry.
+        EXPECT_TRUE(window->close());
     }
     const TAudioSettings written = TAudioSettingsFile().Read();
     EXPECT_EQ(written.mAudioLeft, 77);
@@ -131,17 +125,23 @@ TEST_F(AudioMainWindow, ABattleStartedInTheWindowIsHeard) {
     Child<QPushButton>(*window, "ButtonStartStop")->click();
     ASSERT_TRUE(window->Running());
     EXPECT_EQ(panel->Host().Active(), mServer);
-    Wait(2500);
+    // Until a second of sound has been played (or, silent, a second has passed).
+    const std::uint64_t played = panel->Host().BuffersPlayed();
+    QElapsedTimer timer;
+    timer.start();
+    while (mServer ? panel->Host().BuffersPlayed() < played + 173 && timer.elapsed() < 20000
+                   : timer.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     Child<QPushButton>(*window, "ButtonStartStop")->click();
     EXPECT_FALSE(panel->Host().Active());
     if (mServer) {
         EXPECT_TRUE(Child<QLabel>(*window, "LbAudioStatus")->text().isEmpty());
-    }
-    if (mServer) {
-        Wait(1000);
+        EXPECT_TRUE(capture.WaitForMoreFrames(22050));
         const TMonitorRecording heard = capture.Stop();
-        EXPECT_GE(heard.SoundingFrames(), 1764U);
-        EXPECT_TRUE(heard.ChannelsEqual());
+        // Both sides: the two warriors stand apart.
+        EXPECT_GE(heard.SoundingFrames(0), 1764U);
+        EXPECT_GE(heard.SoundingFrames(1), 1764U);
     }
 }
 

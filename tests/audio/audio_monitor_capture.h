@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -28,38 +29,54 @@
 
 extern char** environ;
 
-// Two channels of 32-bit floats, as parec wrote them.
+// 32-bit floats of mChannels interleaved channels, as parec wrote them.
 struct TMonitorRecording {
     std::vector<float> mSamples;
+    std::size_t mChannels = 2;
 
-    std::size_t Frames() const { return mSamples.size() / 2; }
+    std::size_t Frames() const { return mSamples.size() / mChannels; }
 
-    float Peak() const {
+    float Peak(std::size_t ParaChannel) const {
         float peak = 0.0F;
-        for (const float sample : mSamples) {
-            peak = std::max(peak, std::fabs(sample));
+        for (std::size_t frame = 0; frame < Frames(); ++frame) {
+            peak = std::max(peak, std::fabs(mSamples[frame * mChannels + ParaChannel]));
         }
         return peak;
     }
 
-    // Frames that are not silent.
-    std::size_t SoundingFrames() const {
+    // Frames in which the channel is not silent.
+    std::size_t SoundingFrames(std::size_t ParaChannel) const {
         std::size_t count = 0;
         for (std::size_t frame = 0; frame < Frames(); ++frame) {
-            count += std::fabs(mSamples[2 * frame]) > 0.01F ? 1 : 0;
+            count += std::fabs(mSamples[frame * mChannels + ParaChannel]) > 0.001F ? 1 : 0;
         }
         return count;
     }
 
-    bool ChannelsEqual() const {
+    // Two of the channels as interleaved stereo.
+    std::vector<float> Pair(std::size_t ParaFirst) const {
+        std::vector<float> stereo;
         for (std::size_t frame = 0; frame < Frames(); ++frame) {
-            if (mSamples[2 * frame] != mSamples[2 * frame + 1]) {
-                return false;
-            }
+            stereo.push_back(mSamples[frame * mChannels + ParaFirst]);
+            stereo.push_back(mSamples[frame * mChannels + ParaFirst + 1]);
         }
-        return true;
+        return stereo;
     }
 };
+
+// Polls ParaCondition until it holds or ParaSeconds have passed: for
+// waiting on what another thread or process does.
+inline bool WaitUntil(const std::function<bool()>& ParaCondition, double ParaSeconds = 20.0) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long>(ParaSeconds * 1000.0));
+    while (!ParaCondition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // The driver named ParaName ("Pulse: " and the sink's description), or -1.
 inline int DriverIndexNamed(const TAudioHost& ParaHost, const std::string& ParaName) {
@@ -110,12 +127,14 @@ inline std::string RunProgram(std::vector<std::string> ParaArguments) {
 // playing there (other tests run at the same time) reaches its monitor.
 class TPrivateSink {
 public:
-    TPrivateSink() {
-        mName = "quorvane_test_" + std::to_string(getpid());
-        mDescription = "QuorvaneTest" + std::to_string(getpid());
-        const std::string module = RunProgram(
-            {"pactl", "load-module", "module-null-sink", "sink_name=" + mName, "rate=44100",
-             "channels=2", "sink_properties=device.description=" + mDescription});
+    explicit TPrivateSink(int ParaChannels = 2) : mChannels(ParaChannels) {
+        mName = "quorvane_test_" + std::to_string(getpid()) + "_" + std::to_string(ParaChannels);
+        mDescription =
+            "QuorvaneTest" + std::to_string(getpid()) + "x" + std::to_string(ParaChannels);
+        const std::string module =
+            RunProgram({"pactl", "load-module", "module-null-sink", "sink_name=" + mName,
+                        "rate=44100", "channels=" + std::to_string(ParaChannels),
+                        "sink_properties=device.description=" + mDescription});
         mModule = module.empty() ? std::string() : module.substr(0, module.find('\n'));
     }
     ~TPrivateSink() {
@@ -127,12 +146,14 @@ public:
     TPrivateSink& operator=(const TPrivateSink&) = delete;
 
     bool Loaded() const { return !mModule.empty(); }
+    int Channels() const { return mChannels; }
     std::string Monitor() const { return mName + ".monitor"; }
     int DriverIndex(const TAudioHost& ParaHost) const {
         return DriverIndexNamed(ParaHost, "Pulse: " + mDescription);
     }
 
 private:
+    int mChannels;
     std::string mName;
     std::string mDescription;
     std::string mModule;
@@ -143,50 +164,25 @@ private:
 // so a new stream's first buffers can wait there for a second or two.
 inline bool WaitUntilStreaming(const TAudioHost& ParaHost) {
     const std::uint64_t start = ParaHost.BuffersPlayed();
-    for (int wait = 0; wait < 500; ++wait) {
-        if (ParaHost.BuffersPlayed() >= start + 40) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return WaitUntil([&] { return ParaHost.BuffersPlayed() >= start + 40; });
 }
 
-// The levels a battle's sound steps through on one channel: each simulated
-// cycle holds its value for many samples. Silence (the cursor waiting for the
-// worker) and repeats are left out, so that two plays of the same battle give
-// the same list whatever their timing.
-inline std::vector<float> LevelSequence(const std::vector<float>& ParaInterleaved,
-                                        std::size_t ParaChannels, float ParaTolerance) {
-    std::vector<float> levels;
-    std::size_t runStart = 0;
-    const std::size_t frames = ParaInterleaved.size() / ParaChannels;
-    for (std::size_t frame = 1; frame <= frames; ++frame) {
-        const bool runEnds =
-            frame == frames || std::fabs(ParaInterleaved[frame * ParaChannels] -
-                                         ParaInterleaved[runStart * ParaChannels]) > ParaTolerance;
-        if (!runEnds) {
-            continue;
-        }
-        const float level = ParaInterleaved[runStart * ParaChannels];
-        const bool held = frame - runStart >= 64;
-        const bool silent = std::fabs(level) <= ParaTolerance;
-        const bool repeated = !levels.empty() && std::fabs(levels.back() - level) <= ParaTolerance;
-        if (held && !silent && !repeated) {
-            levels.push_back(level);
-        }
-        runStart = frame;
-    }
-    return levels;
+// Waits until the host has played ParaSeconds of sound more than now.
+inline bool WaitForPlayed(const TAudioHost& ParaHost, double ParaSeconds) {
+    const std::uint64_t start = ParaHost.BuffersPlayed();
+    const auto buffers = static_cast<std::uint64_t>(
+        std::ceil(ParaSeconds * ParaHost.SampleRate() / ParaHost.BufferSize()));
+    return WaitUntil([&] { return ParaHost.BuffersPlayed() >= start + buffers; });
 }
 
 class TMonitorCapture {
 public:
     ~TMonitorCapture() { StopProcess(); }
 
-    bool Start(const std::string& ParaPath, const std::string& ParaMonitor,
-               std::string& ParaError) {
+    bool Start(const std::string& ParaPath, const std::string& ParaMonitor, std::string& ParaError,
+               int ParaChannels = 2) {
         mPath = ParaPath;
+        mChannels = static_cast<std::size_t>(ParaChannels);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mPath.c_str(),
@@ -195,7 +191,7 @@ public:
                                               "--device=" + ParaMonitor,
                                               "--raw",
                                               "--format=float32le",
-                                              "--channels=2",
+                                              "--channels=" + std::to_string(ParaChannels),
                                               "--rate=44100",
                                               "--latency-msec=20"};
         std::vector<char*> argv;
@@ -213,13 +209,28 @@ public:
         return true;
     }
 
+    // Frames the monitor has handed over so far.
+    std::size_t FramesSoFar() const {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(mPath, error);
+        return error ? 0 : static_cast<std::size_t>(bytes) / sizeof(float) / mChannels;
+    }
+
+    // Waits until the monitor has handed over ParaFrames frames more than
+    // now: whatever was played before has then reached the file.
+    bool WaitForMoreFrames(std::size_t ParaFrames) const {
+        const std::size_t start = FramesSoFar();
+        return WaitUntil([&] { return FramesSoFar() >= start + ParaFrames; });
+    }
+
     TMonitorRecording Stop() {
         StopProcess();
         TMonitorRecording recording;
+        recording.mChannels = mChannels;
         std::ifstream file(mPath, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
                                 std::istreambuf_iterator<char>());
-        recording.mSamples.resize(bytes.size() / sizeof(float) / 2 * 2);
+        recording.mSamples.resize(bytes.size() / sizeof(float) / mChannels * mChannels);
         std::copy_n(bytes.data(), recording.mSamples.size() * sizeof(float),
                     reinterpret_cast<char*>(recording.mSamples.data()));
         return recording;
@@ -236,6 +247,7 @@ private:
     }
 
     std::string mPath;
+    std::size_t mChannels = 2;
     pid_t mPid = -1;
 };
 
@@ -259,14 +271,14 @@ protected:
     }
 
     // Starts recording ParaSink's monitor into ParaName.raw of the scratch
-    // folder, and gives the server time to attach the recorder.
+    // folder, and waits until the monitor hands over what the sink plays.
     void StartListening(TMonitorCapture& ParaCapture, const TPrivateSink& ParaSink,
                         const std::string& ParaName) {
         std::string error;
-        EXPECT_TRUE(
-            ParaCapture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(), error))
+        ASSERT_TRUE(ParaCapture.Start((mFolder / (ParaName + ".raw")).string(), ParaSink.Monitor(),
+                                      error, ParaSink.Channels()))
             << error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(ParaCapture.WaitForMoreFrames(1024)) << "the monitor hands over nothing";
     }
 
     std::filesystem::path mFolder;

@@ -17,10 +17,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -59,45 +57,63 @@ TEST_F(AudioPanel, LabelsFollowTheScrollBarsInTheUsersLocale) {
     Child<QScrollBar>(panel, "SbVolume")->setValue(100000);
     EXPECT_EQ(Child<QLabel>(panel, "LbVolume")->text(), QStringLiteral("Volume: 1.00 equals 0 dB"));
 
-    // Panorama is the stereo balance of what is played.
+    // Panorama is the stereo width of what is played.
     Child<QScrollBar>(panel, "SbPan")->setValue(75);
-    EXPECT_EQ(Child<QLabel>(panel, "LbPanorama")->text(), QStringLiteral("Panorama: 50"));
-    EXPECT_DOUBLE_EQ(panel.Host().Balance(), 0.75);
-    Child<QScrollBar>(panel, "SbPan")->setValue(50);
-    EXPECT_EQ(Child<QLabel>(panel, "LbPanorama")->text(), QStringLiteral("Panorama: C"));
-    EXPECT_DOUBLE_EQ(panel.Host().Balance(), 0.5);
+    EXPECT_EQ(Child<QLabel>(panel, "LbPanorama")->text(), QStringLiteral("Panorama: width 75%"));
+    EXPECT_DOUBLE_EQ(panel.Host().Panorama(), 0.75);
+    Child<QScrollBar>(panel, "SbPan")->setValue(0);
+    EXPECT_EQ(Child<QLabel>(panel, "LbPanorama")->text(), QStringLiteral("Panorama: mono"));
+    EXPECT_DOUBLE_EQ(panel.Host().Panorama(), 0.0);
 }
 
-// What the sound does not use yet is greyed out and says so.
-TEST_F(AudioPanel, ControlsTheSoundIgnoresAreDisabledWithAReason) {
+// Max Sounds, Frequency and the channel pair reach the sound; Frequency
+// shows the base pitch it gives.
+TEST_F(AudioPanel, TheSoundControlsReachTheSound) {
     TAudioPanel panel(nullptr, SettingsPath());
-    for (const char* name : {"EditMaxSounds", "ScrollBarMaxSounds", "EditFrequency",
-                             "ScrollBarFrequency", "ChannelBox"}) {
-        QWidget* control = Child<QWidget>(panel, name);
-        ASSERT_NE(control, nullptr);
-        EXPECT_FALSE(control->isEnabled()) << name;
-        EXPECT_TRUE(control->toolTip().contains(QStringLiteral("does not change the sound yet")))
-            << name;
+    for (const char* name :
+         {"EditMaxSounds", "ScrollBarMaxSounds", "EditFrequency", "ScrollBarFrequency"}) {
+        EXPECT_TRUE(Child<QWidget>(panel, name)->isEnabled()) << name;
     }
-    EXPECT_TRUE(Child<QScrollBar>(panel, "SbVolume")->isEnabled());
-    EXPECT_TRUE(Child<QScrollBar>(panel, "SbPan")->isEnabled());
+    EXPECT_EQ(panel.Host().Frequency(), 1);
+    EXPECT_EQ(Child<QLabel>(panel, "LbFrequencyPitch")->text(), QStringLiteral("110 Hz"));
+    Child<QLineEdit>(panel, "EditFrequency")->setText(QStringLiteral("251"));
+    EXPECT_EQ(panel.Host().Frequency(), 251);
+    EXPECT_EQ(Child<QLabel>(panel, "LbFrequencyPitch")->text(), QStringLiteral("220 Hz"));
+
+    EXPECT_EQ(panel.Host().MaxSounds(), Child<QScrollBar>(panel, "ScrollBarMaxSounds")->value());
+    panel.WarriorCountChanged(3);
+    EXPECT_EQ(panel.Host().MaxSounds(), 3);
+    Child<QScrollBar>(panel, "ScrollBarMaxSounds")->setValue(1);
+    EXPECT_EQ(panel.Host().MaxSounds(), 1);
+
+    auto* channels = Child<QComboBox>(panel, "ChannelBox");
+    EXPECT_EQ(channels->isEnabled(), channels->count() > 0);
+    if (channels->count() > 0) {
+        channels->setCurrentIndex(channels->count() - 1);
+        EXPECT_EQ(panel.Host().ChannelPair(), channels->count() - 1);
+    }
 }
 
-// On the first run (no driver stored) the system's default output is chosen; a
+// On the first run (no driver stored) the system's default output is chosen:
+// the test server's default sink, or nothing without a device at all. A
 // stored "none" is kept, and the status line says why nothing will play.
 TEST_F(AudioPanel, FirstRunChoosesTheDefaultOutput) {
     {
         TAudioPanel panel(nullptr, SettingsPath());
-        const int expected = panel.Host().DefaultDriverIndex();
+        const bool server = std::getenv("QUORVANE_TEST_AUDIO_SERVER") != nullptr;
+        if (!server && !panel.Host().DriverList().empty()) {
+            GTEST_SKIP() << "the devices of this machine are not known to the test";
+        }
+        // The test server's default sink is its null sink.
+        const int expected = server ? NullSinkDriverIndex(panel.Host()) : -1;
+        ASSERT_TRUE(!server || expected >= 0);
         EXPECT_EQ(panel.Host().DriverIndex(), expected);
         EXPECT_EQ(Child<QComboBox>(panel, "DriverCombo")->currentIndex(), expected);
         const QString status = Child<QLabel>(panel, "LbAudioStatus")->text();
-        if (panel.Host().DriverList().empty()) {
-            EXPECT_EQ(expected, -1);
+        if (expected < 0) {
             EXPECT_TRUE(status.contains(QStringLiteral("No audio output device")))
                 << status.toStdString();
         } else {
-            EXPECT_GE(expected, 0);
             EXPECT_TRUE(status.isEmpty()) << status.toStdString();
         }
     }
@@ -222,7 +238,8 @@ TEST_F(AudioPanel, PlaysAndRecordsABattleThroughTheChosenDriver) {
     panel.BattleStarting();
     EXPECT_TRUE(panel.Host().Active()) << panel.Host().LastError();
     rig.mSimulator->Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Until the battle has been heard: a cycle's worth of sound recorded.
+    EXPECT_TRUE(WaitUntil([&] { return panel.Host().Recorder().WrittenFrames() >= 1764 * 4; }));
     panel.BattleStopping();
     EXPECT_FALSE(panel.Host().Active());
     rig.mSimulator->Stop();

@@ -2,6 +2,7 @@
 #include "audio/unit_TSimulatorAudioSource_version_001.h"
 
 #include "tests/audio/audio_battle_rig.h"
+#include "tests/audio/sound_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,65 +12,76 @@ namespace {
 
 using audio_test::TAudioBattleRig;
 
-constexpr std::size_t BufferFrames = 256;
-constexpr std::size_t Buffers = 24;
-constexpr std::size_t Channels = 2;
+// The battle as the sound sees it: its warriors, the cycles the worker has
+// finished and their values, the rate of the cycle throttle and its pause.
+TEST(AudioSimulatorSource, ShowsTheFinishedCyclesOfTheBattle) {
+    TAudioBattleRig rig(0.0, true, 3000);
+    ASSERT_TRUE(rig.StepCyclesThenHold(40, 25.0));
+    TSimulator& simulator = *rig.mSimulator;
+    TSimulatorAudioSource source(simulator);
+    EXPECT_EQ(source.CyclesPerSecond(), 25.0);
+    EXPECT_TRUE(source.Paused());
 
-// Two rigs hold the same battle after the same number of cycles: one is read
-// sample by sample with GetAudioSample, the other through the buffer filler
-// at the same rate. The filler must hand on exactly those samples, scaled and
-// clipped, and leave the cursor where the direct reads left it.
-class AudioSimulatorSource : public testing::TestWithParam<double> {};
-
-TEST_P(AudioSimulatorSource, FillerPlaysWhatGetAudioSampleReturns) {
-    const double cyclesPerSecond = GetParam();
-    TAudioBattleRig direct(0.0, true, 3000);
-    TAudioBattleRig filled(0.0, true, 3000);
-    ASSERT_TRUE(direct.StepCyclesThenHold(40, cyclesPerSecond));
-    ASSERT_TRUE(filled.StepCyclesThenHold(40, cyclesPerSecond));
-
-    const double samplesPerCycle = 44100.0 / cyclesPerSecond;
-    std::vector<double> expected;
-    direct.mSimulator->Lock();
-    for (std::size_t index = 0; index < BufferFrames * Buffers; ++index) {
-        expected.push_back(DigitalClip(direct.mSimulator->GetAudioSample(samplesPerCycle) * 0.5));
-    }
-    direct.mSimulator->UnLock();
-
-    TSimulatorAudioSource source(*filled.mSimulator);
-    TAudioBufferFiller filler;
-    filler.SetVolume(0.5);
-    std::vector<double> played;
-    std::vector<double> buffer(BufferFrames * Channels);
-    for (std::size_t count = 0; count < Buffers; ++count) {
-        filler.FillInterleaved(&source, buffer.data(), BufferFrames, Channels);
-        played.insert(played.end(), buffer.begin(), buffer.end());
-    }
-
+    source.Lock();
+    const TAudioBattleView view = source.View();
+    EXPECT_EQ(view.mWarriors, 2);
+    EXPECT_EQ(view.mCyclesReady, 40);
     bool sounded = false;
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        ASSERT_EQ(played[index * Channels], expected[index]) << index;
-        ASSERT_EQ(played[index * Channels + 1], expected[index]) << index;
-        sounded = sounded || expected[index] != 0.0;
+    for (std::int32_t warrior = 0; warrior < 2; ++warrior) {
+        for (std::int32_t cycle = 0; cycle < 40; ++cycle) {
+            const double value = source.CycleValue(warrior, cycle);
+            EXPECT_EQ(value,
+                      simulator.Warrior(warrior)->AudioSignal()[static_cast<std::size_t>(cycle)]);
+            sounded = sounded || value != 0.0;
+        }
     }
+    source.UnLock();
     EXPECT_TRUE(sounded);
-    EXPECT_EQ(filled.mSimulator->AudioCycle(), direct.mSimulator->AudioCycle());
-    EXPECT_GT(filled.mSimulator->AudioCycle(), 0.0);
+
+    simulator.CycleThrottle().SetPaused(false);
+    EXPECT_FALSE(source.Paused());
 }
 
-// 25 cycles per second hold each cycle for 1764 samples; 88200 mix two
-// cycles into every sample.
-INSTANTIATE_TEST_SUITE_P(Rates, AudioSimulatorSource, testing::Values(25.0, 1000.0, 88200.0));
+// The battle as the filler plays it: held after 40
+// cycles (seen as not paused) sounds, and no cycle beyond the 40 is read.
+class THeldBattle : public TSimulatorAudioSource {
+public:
+    using TSimulatorAudioSource::TSimulatorAudioSource;
+    bool Paused() override { return false; }
+    double CycleValue(std::int32_t ParaWarrior, std::int32_t ParaCycle) override {
+        mHighestCycle = std::max(mHighestCycle, ParaCycle);
+        return TSimulatorAudioSource::CycleValue(ParaWarrior, ParaCycle);
+    }
+    std::int32_t mHighestCycle = -1;
+};
 
-TEST(AudioSimulatorSourceStepping, ManualSteppingIsSilentAndLeavesTheCursor) {
+TEST(AudioSimulatorSource, TheFillerPlaysTheFinishedCycles) {
+    TAudioBattleRig rig(0.0, true, 3000);
+    ASSERT_TRUE(rig.StepCyclesThenHold(40, 1000.0));
+    THeldBattle source(*rig.mSimulator);
+    TAudioBufferFiller filler;
+    std::vector<float> played;
+    std::vector<float> buffer(256 * 2);
+    for (int count = 0; count < 20; ++count) {
+        filler.FillInterleaved(&source, buffer.data(), 256, 2);
+        played.insert(played.end(), buffer.begin(), buffer.end());
+    }
+    EXPECT_GT(sound_figures::RmsDb(played, sound_figures::Whole(played)), -40.0);
+    EXPECT_GE(source.mHighestCycle, 0);
+    EXPECT_LT(source.mHighestCycle, 40);
+}
+
+// Stepping by hand makes the rate 0: silence, and the battle is left alone.
+TEST(AudioSimulatorSource, ManualSteppingIsSilent) {
     TAudioBattleRig rig(0.0, true, 3000);
     ASSERT_TRUE(rig.StepCyclesThenHold(40, 0.0));
-    TSimulatorAudioSource source(*rig.mSimulator);
+    rig.mSimulator->CycleThrottle().SetPaused(false);
+    THeldBattle source(*rig.mSimulator);
     TAudioBufferFiller filler;
-    std::vector<float> buffer(BufferFrames * Channels, 1.0F);
-    filler.FillInterleaved(&source, buffer.data(), BufferFrames, Channels);
-    EXPECT_EQ(buffer, std::vector<float>(BufferFrames * Channels, 0.0F));
-    EXPECT_EQ(rig.mSimulator->AudioCycle(), 0.0);
+    std::vector<float> buffer(256 * 2, 1.0F);
+    filler.FillInterleaved(&source, buffer.data(), 256, 2);
+    EXPECT_EQ(buffer, std::vector<float>(256 * 2, 0.0F));
+    EXPECT_EQ(source.mHighestCycle, -1);
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -111,7 +114,10 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
 TEST_F(BattleProgram, HelpExitsWithSuccess) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(run.mExitCode, 0);
-    EXPECT_THAT(run.mOut, HasSubstr("--scoring"));
+    // The three words as they are typed, not the parser's picture of its table.
+    EXPECT_THAT(run.mOut, HasSubstr("--scoring wins|ties|survivors"));
+    EXPECT_THAT(run.mOut, testing::Not(HasSubstr("ENUM")));
+    EXPECT_THAT(run.mOut, HasSubstr("--vary NAME=FROM..TO[:STEP]"));
 }
 
 // Three of the shipped warriors in a folder of the test's own: a tiny set with a
@@ -150,11 +156,11 @@ TEST_F(TournamentProgram, BenchKnownResultsAsTextAndJson) {
     EXPECT_EQ(text.mExitCode, 0) << text.mErr;
     EXPECT_EQ(text.mErr, ""); // no progress line: standard error is not a terminal
     // Each line is from the scanner's side: its wins and losses against that opponent.
-    EXPECT_EQ(text.mOut, "Dwarf by Quorvane developers: wins 1, losses 3, ties 2, score 83.33\n"
+    EXPECT_EQ(text.mOut, "Dwarf by Quorvane developers: wins 1, losses 4, ties 1, score 66.67\n"
                          "Imp by Quorvane developers: wins 1, losses 0, ties 5, score 133.33\n"
-                         "Paper Mouse by Quorvane developers: wins 0, losses 0, ties 6, score "
-                         "100.00\n"
-                         "Average score: 105.56\n");
+                         "Paper Mouse by Quorvane developers: wins 0, losses 1, ties 5, score "
+                         "83.33\n"
+                         "Average score: 94.44\n");
     const TRun json = RunTournament({"--json", "--bench", mSet, scanner});
     EXPECT_EQ(json.mExitCode, 0) << json.mErr;
     EXPECT_EQ(
@@ -163,19 +169,19 @@ TEST_F(TournamentProgram, BenchKnownResultsAsTextAndJson) {
             R"({
   "mode": "bench",
   "rounds": 6,
-  "average_score": 105.5556,
+  "average_score": 94.4444,
   "warriors": [
     {"file": ")" +
             scanner +
-            R"(", "name": "Gap Scanner", "author": "Quorvane developers", "battles": 3, "rounds": 18, "wins": 2, "losses": 3, "ties": 13, "score": 105.5556},
-    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 3, "losses": 1, "ties": 2, "score": 183.3333},
+            R"(", "name": "Gap Scanner", "author": "Quorvane developers", "battles": 3, "rounds": 18, "wins": 2, "losses": 5, "ties": 11, "score": 94.4444},
+    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 4, "losses": 1, "ties": 1, "score": 216.6667},
     {"file": "SET/imp.red", "name": "Imp", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 0, "losses": 1, "ties": 5, "score": 83.3333},
-    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 0, "losses": 0, "ties": 6, "score": 100.0000}
+    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "battles": 1, "rounds": 6, "wins": 1, "losses": 0, "ties": 5, "score": 133.3333}
   ],
   "battles": [
-    {"first": 0, "second": 1, "wins": [1, 3], "ties": 2, "scores": [83.3333, 183.3333]},
+    {"first": 0, "second": 1, "wins": [1, 4], "ties": 1, "scores": [66.6667, 216.6667]},
     {"first": 0, "second": 2, "wins": [1, 0], "ties": 5, "scores": [133.3333, 83.3333]},
-    {"first": 0, "second": 3, "wins": [0, 0], "ties": 6, "scores": [100.0000, 100.0000]}
+    {"first": 0, "second": 3, "wins": [0, 1], "ties": 5, "scores": [83.3333, 133.3333]}
   ]
 }
 )"));
@@ -186,23 +192,23 @@ TEST_F(TournamentProgram, RoundRobinKnownRankingAsTextJsonAndCsv) {
     EXPECT_EQ(text.mExitCode, 0) << text.mErr;
     EXPECT_EQ(text.mErr, "");
     EXPECT_EQ(text.mOut,
-              "1. Paper Mouse by Quorvane developers: score 183.33, wins 41.7%, losses 0.0%, "
-              "ties 58.3%\n"
-              "2. Imp by Quorvane developers: score 91.67, wins 0.0%, losses 8.3%, ties 91.7%\n"
-              "3. Dwarf by Quorvane developers: score 75.00, wins 8.3%, losses 41.7%, ties "
-              "50.0%\n");
+              "1. Paper Mouse by Quorvane developers: score 166.67, wins 33.3%, losses 0.0%, "
+              "ties 66.7%\n"
+              "2. Dwarf by Quorvane developers: score 116.67, wins 25.0%, losses 33.3%, ties "
+              "41.7%\n"
+              "3. Imp by Quorvane developers: score 75.00, wins 0.0%, losses 25.0%, ties 75.0%\n");
     const TRun json = RunTournament({"--round-robin", "--json", mSet});
     EXPECT_EQ(json.mOut, InSet(R"({
   "mode": "round-robin",
   "rounds": 6,
   "warriors": [
-    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "rank": 3, "battles": 2, "rounds": 12, "wins": 1, "losses": 5, "ties": 6, "score": 75.0000},
-    {"file": "SET/imp.red", "name": "Imp", "author": "Quorvane developers", "rank": 2, "battles": 2, "rounds": 12, "wins": 0, "losses": 1, "ties": 11, "score": 91.6667},
-    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "rank": 1, "battles": 2, "rounds": 12, "wins": 5, "losses": 0, "ties": 7, "score": 183.3333}
+    {"file": "SET/dwarf.red", "name": "Dwarf", "author": "Quorvane developers", "rank": 2, "battles": 2, "rounds": 12, "wins": 3, "losses": 4, "ties": 5, "score": 116.6667},
+    {"file": "SET/imp.red", "name": "Imp", "author": "Quorvane developers", "rank": 3, "battles": 2, "rounds": 12, "wins": 0, "losses": 3, "ties": 9, "score": 75.0000},
+    {"file": "SET/paper.red", "name": "Paper Mouse", "author": "Quorvane developers", "rank": 1, "battles": 2, "rounds": 12, "wins": 4, "losses": 0, "ties": 8, "score": 166.6667}
   ],
   "battles": [
-    {"first": 0, "second": 1, "wins": [1, 0], "ties": 5, "scores": [133.3333, 83.3333]},
-    {"first": 0, "second": 2, "wins": [0, 5], "ties": 1, "scores": [16.6667, 266.6667]},
+    {"first": 0, "second": 1, "wins": [3, 0], "ties": 3, "scores": [200.0000, 50.0000]},
+    {"first": 0, "second": 2, "wins": [0, 4], "ties": 2, "scores": [33.3333, 233.3333]},
     {"first": 1, "second": 2, "wins": [0, 0], "ties": 6, "scores": [100.0000, 100.0000]}
   ]
 }
@@ -210,9 +216,9 @@ TEST_F(TournamentProgram, RoundRobinKnownRankingAsTextJsonAndCsv) {
     const TRun csv = RunTournament({"--round-robin", "--csv", mSet});
     EXPECT_EQ(csv.mOut,
               InSet("rank,file,name,author,score,wins %,losses %,ties %\n"
-                    "1,SET/paper.red,Paper Mouse,Quorvane developers,183.33,41.7,0.0,58.3\n"
-                    "2,SET/imp.red,Imp,Quorvane developers,91.67,0.0,8.3,91.7\n"
-                    "3,SET/dwarf.red,Dwarf,Quorvane developers,75.00,8.3,41.7,50.0\n"));
+                    "1,SET/paper.red,Paper Mouse,Quorvane developers,166.67,33.3,0.0,66.7\n"
+                    "2,SET/dwarf.red,Dwarf,Quorvane developers,116.67,25.0,33.3,41.7\n"
+                    "3,SET/imp.red,Imp,Quorvane developers,75.00,0.0,25.0,75.0\n"));
 }
 
 TEST_F(TournamentProgram, SameSeedSameOutputForOneAndThreeJobs) {
@@ -250,9 +256,9 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         {{"--round-robin", imp}, "at least two warriors"},
         {{"--bench", mSet, broken}, "The warrior to benchmark does not load"},
         {{"--bench", imp}, "--bench needs a set and a warrior"},
-        {{"--bench", "--round-robin", mSet}, "Give one of --bench and --round-robin"},
+        {{"--bench", "--round-robin", mSet}, "Give at most one of --bench, --round-robin"},
         {{"--json", "--csv", "--round-robin", mSet}, "at most one of --json and --csv"},
-        {{"--json", imp, imp}, "--json and --csv go with --bench or --round-robin"},
+        {{"--json", imp, imp}, "--json and --csv go with --bench, --round-robin"},
         {{"-s", "0", "--round-robin", mSet}, "cannot run a battle"},
     };
     for (const auto& c : cases) {
@@ -261,6 +267,166 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         EXPECT_THAT(run.mErr, HasSubstr(c.mMessage));
         EXPECT_EQ(run.mOut, "") << c.mMessage;
     }
+}
+
+// --optima: the scorings of core 10 as worked out by hand (see the step optima
+// tests), as JSON and as the best of each.
+TEST_F(BattleProgram, OptimaScoresTheSteps) {
+    const TRun json = Run({"--optima", "10", "--json"});
+    EXPECT_EQ(json.mExitCode, 0) << json.mErr;
+    EXPECT_EQ(json.mOut,
+              "{\"coresize\": 10, \"steps\": [\n"
+              "  {\"step\": 1, \"closest_hit\": 9, \"midpoint\": 18, \"bomb_free\": 36},\n"
+              "  {\"step\": 2, \"closest_hit\": 8, \"midpoint\": 6, \"bomb_free\": 16},\n"
+              "  {\"step\": 3, \"closest_hit\": 13, \"midpoint\": 5, \"bomb_free\": 18},\n"
+              "  {\"step\": 4, \"closest_hit\": 10, \"midpoint\": 2, \"bomb_free\": 12},\n"
+              "  {\"step\": 5, \"closest_hit\": 5, \"midpoint\": 0, \"bomb_free\": 4}\n"
+              "]}\n");
+    const TRun text = Run({"--optima", "8000", "--vary", "step=3000..3400"});
+    EXPECT_EQ(text.mExitCode, 0) << text.mErr;
+    EXPECT_THAT(text.mOut,
+                HasSubstr("Closest previous hit (higher is better):\n1. step 3039 (mod 1): "
+                          "closest hit 41350, midpoint 13354, bomb-free 93411\n"));
+    const struct {
+        std::vector<std::string> mArguments;
+        const char* mMessage;
+    } refusals[] = {
+        {{"--optima", "1"}, "core size of 2.."},
+        {{"--optima", "10", "--vary", "step=0..5"}, "within 1..9"},
+        {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
+        {{"--optima", "10", "--bench", "x"}, "at most one of"},
+        {{"--vary", "a=1..2", "imp.red"}, "--vary goes with --optimize or --optima"},
+    };
+    for (const auto& c : refusals) {
+        const TRun run = Run(c.mArguments);
+        EXPECT_EQ(run.mExitCode, 2) << c.mMessage;
+        EXPECT_THAT(run.mErr, HasSubstr(c.mMessage));
+    }
+}
+
+// A program run that the test interrupts: started, waited for, read back.
+class TRunningProgram {
+public:
+    TRunningProgram(const std::vector<std::string>& ParaArguments, const fs::path& ParaFolder)
+        : mFolder(ParaFolder) {
+        std::vector<std::string> words{QUORVANE_BATTLE_PATH};
+        words.insert(words.end(), ParaArguments.begin(), ParaArguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, Out().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, Err().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        // Ctrl-C reaches it even when the tests run in the background of a shell.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &interrupt);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        mStarted = posix_spawn(&mPid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    bool Started() const { return mStarted; }
+    void Interrupt() const { kill(mPid, SIGINT); }
+
+    // The exit status once it has ended (-1 when it did not end normally or within
+    // ParaSeconds; it is then killed).
+    int Wait(int ParaSeconds) {
+        int status = 0;
+        for (int waited = 0; waited < ParaSeconds * 100; ++waited) {
+            if (waitpid(mPid, &status, WNOHANG) == mPid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            usleep(10000);
+        }
+        kill(mPid, SIGKILL);
+        waitpid(mPid, &status, 0);
+        return -1;
+    }
+
+    std::string Out() const { return (mFolder / "running_stdout.txt").string(); }
+    std::string Err() const { return (mFolder / "running_stderr.txt").string(); }
+
+private:
+    fs::path mFolder;
+    pid_t mPid = 0;
+    bool mStarted = false;
+};
+
+// The result lines of a results file, sorted.
+std::vector<std::string> ResultLines(const fs::path& ParaFile) {
+    std::istringstream text(program_run::ReadWholeFile(ParaFile));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("result ", 0) == 0)
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Interrupted with Ctrl-C while it fights, the run prints the best so far and says
+// how to go on; --resume then ends it, fighting only what the file lacks, and
+// prints what an uninterrupted run prints.
+TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    fs::remove(fs::path(mSet) / "paper.red");
+    // Ties with the imp run all 80000 cycles: the run lasts long enough to be stopped
+    // in its first stage.
+    const std::vector<std::string> search = {
+        "--optimize", stone, "--vary", "step=4..32:4", "--budget", "2", "--top", "2", mSet};
+    const auto with =
+        [&search](std::vector<std::string> ParaMore,
+                  std::vector<std::string> ParaSettings = {"-r", "40", "--seed", "11"}) {
+            ParaMore.insert(ParaMore.begin(), search.begin(), search.end());
+            ParaMore.insert(ParaMore.end(), ParaSettings.begin(), ParaSettings.end());
+            return ParaMore;
+        };
+    const std::string whole = (mFolder / "whole.txt").string();
+    const TRun uninterrupted = Run(with({"--jobs", "1", "--resume", whole}));
+    ASSERT_EQ(uninterrupted.mExitCode, 0) << uninterrupted.mErr;
+
+    const std::string kept = (mFolder / "kept.txt").string();
+    TRunningProgram interrupted(with({"--jobs", "1", "--resume", kept}), mFolder);
+    ASSERT_TRUE(interrupted.Started());
+    for (int waited = 0; waited < 2000 && ResultLines(kept).empty(); ++waited)
+        usleep(5000);
+    ASSERT_FALSE(ResultLines(kept).empty()) << program_run::ReadWholeFile(interrupted.Err());
+    interrupted.Interrupt();
+    EXPECT_EQ(interrupted.Wait(30), 130) << program_run::ReadWholeFile(interrupted.Err());
+    EXPECT_THAT(program_run::ReadWholeFile(interrupted.Out()),
+                HasSubstr("Interrupted in stage 1 of "));
+    EXPECT_THAT(program_run::ReadWholeFile(interrupted.Err()),
+                HasSubstr("Interrupted; --resume " + kept + " goes on from here.\n"));
+    const std::size_t foughtBefore = ResultLines(kept).size();
+    EXPECT_LT(foughtBefore, ResultLines(whole).size());
+
+    const TRun resumed = Run(with({"--jobs", "2", "--resume", kept}));
+    EXPECT_EQ(resumed.mExitCode, 0) << resumed.mErr;
+    EXPECT_EQ(resumed.mOut, uninterrupted.mOut);
+    EXPECT_EQ(ResultLines(kept), ResultLines(whole));
+
+    // The file belongs to its run: other settings or another seed are refused.
+    EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "41", "--seed", "11"})).mErr,
+                HasSubstr("holds the results of another run: it has \"settings core 8000 "));
+    EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "40", "--seed", "12"})).mErr,
+                HasSubstr("holds a run with --seed 11, not 12"));
+}
+
+// Names the source lacks are refused with the name and the file.
+TEST_F(TournamentProgram, OptimizationRefusesNamesTheSourceLacks) {
+    const std::string imp = mSet + "/imp.red";
+    const TRun run = Run({"--optimize", imp, "--vary", "step=1..4", mSet});
+    EXPECT_EQ(run.mExitCode, 2);
+    EXPECT_THAT(run.mErr, HasSubstr(imp + ": no EQU defines 'step'; no battle is run."));
+    EXPECT_EQ(run.mOut, "");
 }
 
 } // namespace

@@ -50,19 +50,18 @@ protected:
 
     // The series' results and figures, straight from the runner.
     TBattleSeriesResult Series() const {
-        TsimulatorSettings settings;
+        TBattleSetup setup;
         std::string error;
         const auto count = static_cast<std::int32_t>(mOptions.mWarriorFiles.size());
-        EXPECT_TRUE(BuildBattleSettings(mOptions, count, settings, error)) << error;
+        EXPECT_TRUE(PrepareBattleSetup(mOptions, count, setup, error)) << error;
         std::vector<TLoadedWarrior> warriors(mOptions.mWarriorFiles.size());
         for (std::size_t i = 0; i < warriors.size(); ++i)
-            EXPECT_TRUE(LoadBattleWarrior(mOptions.mWarriorFiles[i],
-                                          AssemblerSettingsFor(settings, count), warriors[i],
-                                          error))
+            EXPECT_TRUE(LoadBattleWarrior(mOptions.mWarriorFiles[i], setup.mAssemblerSettings,
+                                          warriors[i], error))
                 << error;
+        TThreadBattleExecutor executor(1);
         TBattleSeriesResult result;
-        EXPECT_TRUE(RunBattleSeries(settings, warriors, mOptions.mFixedPosition, result, error))
-            << error;
+        EXPECT_TRUE(RunBattleSeries(setup, warriors, executor, result, error)) << error;
         return result;
     }
 };
@@ -315,10 +314,9 @@ TEST_F(BattleRunner, SourcesWithTheSamePinShareTheirPSpace) {
     }
 }
 
-// Placements are drawn before the work is shared out, in the order one simulator
-// draws them, and rounds run apart are rerun together when a warrior read P-space:
-// every number of jobs prints what one simulator running the series alone prints
-// (the figures here are such a run's), speeds aside.
+// Every round is placed from its own draw, whoever fights it, and rounds run apart
+// are rerun together when a warrior read P-space: every number of jobs prints the
+// same figures (these, from one job), speeds aside.
 TEST_F(BattleRunner, OutputDoesNotDependOnTheNumberOfJobs) {
     const struct {
         const char* mWhat;
@@ -329,24 +327,24 @@ TEST_F(BattleRunner, OutputDoesNotDependOnTheNumberOfJobs) {
         {"two warriors",
          {{"dwarf.red", DwarfSource}, {"imp.red", ImpSource}},
          [](TBattleOptions&) {},
-         "Dwarf by A. K. Dewdney scores 34\nImp by A. K. Dewdney scores 13\nResults: 7 0 13\n"
-         "Rounds: 20\nCycles: 128407\nInstructions: 256814\n"},
+         "Dwarf by A. K. Dewdney scores 30\nImp by A. K. Dewdney scores 15\nResults: 5 0 15\n"
+         "Rounds: 20\nCycles: 135685\nInstructions: 271370\n"},
         {"three warriors with -F",
          {{"dwarf.red", DwarfSource}, {"imp.red", ImpSource}, {"splitter.red", SplitterSource}},
          [](TBattleOptions& o) {
              o.mSeed.reset();
              o.mFixedPosition = 4000;
          },
-         "Dwarf by A. K. Dewdney scores 52\nImp by A. K. Dewdney scores 28\n"
-         "Splitter by Test scores 52\nRounds: 20\nCycles: 160000\nInstructions: 452442\n"},
+         "Dwarf by A. K. Dewdney scores 46\nImp by A. K. Dewdney scores 34\n"
+         "Splitter by Test scores 46\nRounds: 20\nCycles: 160000\nInstructions: 469149\n"},
         {"duel series",
          {{"dwarf.red", DwarfSource}, {"imp.red", ImpSource}, {"splitter.red", SplitterSource}},
          [](TBattleOptions& o) {
              o.mSeed = 77;
              o.mDuel = true;
          },
-         "Dwarf by A. K. Dewdney scores 48\nImp by A. K. Dewdney scores 36\n"
-         "Splitter by Test scores 40\nRounds: 60\nCycles: 456615\nInstructions: 913230\n"},
+         "Dwarf by A. K. Dewdney scores 50\nImp by A. K. Dewdney scores 35\n"
+         "Splitter by Test scores 40\nRounds: 60\nCycles: 454188\nInstructions: 908376\n"},
         {"P-space read",
          {{"reader.red", PSpaceReaderSource}, {"imp.red", ImpSource}},
          [](TBattleOptions& o) {

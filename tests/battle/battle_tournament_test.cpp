@@ -126,34 +126,31 @@ TEST_F(Tournament, ResultsDoNotDependOnTheNumberOfJobs) {
 // A cancel stops battles under way, however long, and starts no more: set before
 // the run or during it, the run ends without results and says it was cancelled.
 TEST_F(Tournament, CancelStopsThePairBattles) {
-    TsimulatorSettings settings;
-    settings.SetMaxRounds(1000000);
+    TBattleSetup setup;
+    setup.mSettings.SetMaxRounds(100000);
     TLoadedWarrior imp;
     std::string error;
-    ASSERT_TRUE(LoadBattleWarrior(Write("imp.red", ImpSource), AssemblerSettingsFor(settings, 2),
-                                  imp, error))
+    ASSERT_TRUE(
+        LoadBattleWarrior(Write("imp.red", ImpSource), setup.mAssemblerSettings, imp, error))
         << error;
     const std::vector<TLoadedWarrior> roster{imp, imp, imp};
     const std::vector<TBattlePairing> pairings{{0, 1}, {0, 2}, {1, 2}};
+    TThreadBattleExecutor executor(2);
     for (const bool setBefore : {true, false}) {
         std::atomic<bool> cancel{setBefore};
-        std::atomic<std::size_t> ended{0};
         std::thread canceller([&cancel] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             cancel = true;
         });
-        std::vector<TPairBattleResult> results;
+        std::size_t heard = 0;
         error.clear();
         const bool ran = RunPairBattles(
-            settings, roster, pairings, std::nullopt, 2, results, error,
-            [&ended](std::size_t ParaDone) { ended = ParaDone; }, &cancel);
+            setup, roster, pairings, executor,
+            [&heard](std::size_t, const TPairBattleResult&) { ++heard; }, error, &cancel);
         canceller.join();
         EXPECT_FALSE(ran) << "set before: " << setBefore;
         EXPECT_EQ(error, "Cancelled.");
-        EXPECT_TRUE(results.empty());
-        if (setBefore) {
-            EXPECT_EQ(ended.load(), 0u);
-        }
+        EXPECT_EQ(heard, 0u);
     }
 }
 

@@ -223,6 +223,25 @@ TEST_F(HalvetoneLoadWarriorTest, AnUnreadableFileRaisesTheFileOpenError) {
     }
 }
 
+// A device or a huge file given by mistake is refused at a fixed size, before it fills
+// the memory; a file of no size of its own (a device) is measured as it is read.
+TEST_F(HalvetoneLoadWarriorTest, AFileBeyondTheSizeLimitIsRefused) {
+    for (const std::string& name : {std::string("/dev/zero"), [this] {
+                                        const std::string path = mFolder.WriteFile("huge.red", "");
+                                        std::filesystem::resize_file(path, 17 * 1024 * 1024);
+                                        return path;
+                                    }()}) {
+        try {
+            LoadWarrior(name, mProgram, mStart);
+            FAIL() << "loaded " << name;
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.ClassName(), "EFOpenError");
+            EXPECT_NE(std::string(error.what()).find("larger than 16 MiB"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 TEST_F(HalvetoneLoadWarriorTest, AnErrorOnAnyLineEndsTheLoad) {
     const std::string name =
         mFolder.WriteFile("bad.red", ";redcode\n;\n;\nSTART MOV.I $0, $1\nMOV.I $0 $1\n");

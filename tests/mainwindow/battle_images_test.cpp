@@ -38,6 +38,16 @@ private slots:
         QVERIFY(!image.grab().isNull());
     }
 
+    // The time axis names cycle 0, the quarters and the last cycle, each once, and
+    // before any battle the round the settings give.
+    void theTimeAxisNamesEachCycleOnce() {
+        TProcessHistoryImage image;
+        image.SetMaxCycles(80000);
+        QCOMPARE(image.AxisCycles(), (std::vector<std::int64_t>{0, 20000, 40000, 60000, 80000}));
+        image.Restart({0x00FFFF}, 3, 8000);
+        QCOMPARE(image.AxisCycles(), (std::vector<std::int64_t>{0, 1, 2, 3}));
+    }
+
     void pSpaceCellsShowInTheirWarriorsBand() {
         TPSpaceImage image;
         image.Restart({0x0000FF, 0x00FF00}, 8000);

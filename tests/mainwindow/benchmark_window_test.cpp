@@ -8,6 +8,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,27 +108,84 @@ private slots:
         QVERIFY2(averageShown, qPrintable(average));
     }
 
-    // Cancel stops the workers in the middle of long battles, and the window says so.
-    void cancelStopsARunningBenchmark() {
+    // Cancel stops the workers in the middle of long battles; the battles that ended
+    // keep their rows, and the window says the results are partial. The lone DAT
+    // dies at once every round; the imps tie every cycle of a thousand rounds.
+    void cancelKeepsTheBattlesThatEnded() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QVERIFY(FillFolder(folder, {QStringLiteral("imp.red"), QStringLiteral("paper.red")}));
+        QFile lone(folder.filePath(QStringLiteral("a_lone.red")));
+        QVERIFY(lone.open(QIODevice::WriteOnly));
+        lone.write(";name Lone DAT\n;author Nobody\ndat #0, #0\n");
+        lone.close();
+        QVERIFY(QFile::copy(BenchmarkWarrior(QStringLiteral("imp.red")),
+                            folder.filePath(QStringLiteral("b_imp.red"))));
         TFormEditorMain editor;
         QVERIFY(LoadAndCompile(editor, BenchmarkWarrior(QStringLiteral("imp.red"))));
         TsimulatorSettings settings;
-        settings.SetMaxRounds(1000000);
+        settings.SetMaxRounds(1000);
         editor.SetBattleSettings(&settings);
         QVERIFY(editor.StartBenchmark(folder.path()));
         TBenchmarkDialog* dialog = editor.BenchmarkDialog();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->ProgressBar()->maximum() == 2, 20000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->ResultTable()->rowCount() == 1, 20000);
         QVERIFY(dialog->IsRunning());
         QSignalSpy finished(dialog, &TBenchmarkDialog::Finished);
         dialog->CancelButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsRunning(), 5000);
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(dialog->StatusLabel()->text(), QStringLiteral("Cancelled."));
-        QCOMPARE(dialog->ResultTable()->rowCount(), 0);
+        QCOMPARE(dialog->StatusLabel()->text(),
+                 QStringLiteral("Cancelled: 1 of 2 battles finished; the results are partial."));
+        QCOMPARE(dialog->ResultTable()->rowCount(), 1);
+        QCOMPARE(dialog->ResultTable()->item(0, 0)->text(), QStringLiteral("Lone DAT"));
+        QCOMPARE(dialog->ResultTable()->item(0, 2)->text(), QStringLiteral("1000"));
+        QCOMPARE(dialog->AverageLabel()->text(),
+                 QStringLiteral("Average score of the 1 battles that finished: 300.00 (partial)"));
+    }
+
+    // A click on a header sorts by that column, numbers as numbers (83.33 before
+    // 100.00), a second click the other way; the window can be made larger and its
+    // name and author columns show their longest text whole.
+    void headersSortAndTheWindowResizes() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(FillFolder(folder, {QStringLiteral("dwarf.red"), QStringLiteral("imp.red"),
+                                    QStringLiteral("paper.red"), QStringLiteral("scanner.red")}));
+        TFormEditorMain editor;
+        QVERIFY(LoadAndCompile(editor, BenchmarkWarrior(QStringLiteral("stone.red"))));
+        TsimulatorSettings settings;
+        settings.SetMaxRounds(12);
+        editor.SetBattleSettings(&settings);
+        QVERIFY(editor.StartBenchmark(folder.path()));
+        TBenchmarkDialog* dialog = editor.BenchmarkDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsRunning(), 60000);
+        QTableWidget* table = dialog->ResultTable();
+        QCOMPARE(table->rowCount(), 4);
+        const auto scores = [table] {
+            QList<double> values;
+            for (int row = 0; row < table->rowCount(); ++row)
+                values.append(table->item(row, 5)->text().toDouble());
+            return values;
+        };
+        QHeaderView* header = table->horizontalHeader();
+        const QPoint scoreHeader(header->sectionViewportPosition(5) + header->sectionSize(5) / 2,
+                                 header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, scoreHeader);
+        QList<double> ascending = scores();
+        QVERIFY(std::is_sorted(ascending.begin(), ascending.end()));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, scoreHeader);
+        QList<double> descending = scores();
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(descending, ascending);
+
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (const int column : {0, 1})
+                QVERIFY(table->columnWidth(column) >=
+                        metrics.horizontalAdvance(table->item(row, column)->text()));
+        const QSize larger = dialog->size() + QSize(300, 200);
+        dialog->resize(larger);
+        QCOMPARE(dialog->size(), larger);
+        QVERIFY(dialog->isSizeGripEnabled());
     }
 
     // Only a compiled warrior can be benchmarked: anything else is refused with a

@@ -296,8 +296,10 @@ private slots:
         for (int grant = 0; grant < 3; ++grant) {
             const std::int32_t cycle = LockedCycle();
             mSimulator->CycleThrottle().SetQuantity(3);
-            QTRY_VERIFY_WITH_TIMEOUT(LockedCycle() >= cycle + 3, 10000);
-            QTest::qWait(20); // let the worker settle at the gate
+            // The grant used up and the cycle after it published: the worker stands at
+            // the next cycle's gate, where it lets the lock go.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                mSimulator->CycleThrottle().Quantity() < 1.0 && LockedCycle() == cycle + 3, 10000);
             const TStepPreview preview = LockedPreview();
             QVERIFY(preview.mWarrior >= 0);
             QVERIFY(preview.mProgramCounter != lastCounter);
@@ -442,6 +444,36 @@ private slots:
                          Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(mView.get(), &move);
         QCOMPARE(mView->CellRangeStart(), 100);
+    }
+
+    // The view's colour shows in the margin and between the lines, not as a band
+    // below the last line listed, nor beside lines made shorter by a smaller core.
+    void outsideItsLinesTheViewIsBlack() {
+        mView->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mView.get()));
+        mSettings->SetCoreSize(800);
+        mView->ApplySimulatorSettings();
+        mView->SetCoreVisualizerLineColor(TPixel{255, 0, 0, 0});
+        mView->SetCellRangeStart(0);
+        mView->SetCellRangeStop(4);
+        mView->DrawLocked();
+        const TSimulatorCoreViewer& viewer = mView->Viewer();
+        QCOMPARE(viewer.CapturedLineCount(), 5);
+        const QImage shown = mView->grab().toImage();
+        const int lineHeight = viewer.CellHeight() + viewer.CellSpacingHeight();
+        const int lastLineBottom = mView->ListingTop() + 1 + 5 * lineHeight;
+        QVERIFY(lastLineBottom + 20 < shown.height());
+        QCOMPARE(shown.pixelColor(0, mView->ListingTop() + 2), QColor(Qt::red)); // the margin
+        QCOMPARE(shown.pixelColor(0, lastLineBottom + 10), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(shown.width() / 2, lastLineBottom + 10), QColor(Qt::black));
+        // Lines of a smaller core are shorter than the measured line; beside them,
+        // black too.
+        const int textEnd =
+            viewer.CellSpacingWidth() + viewer.GutterWidth() +
+            QFontMetrics(viewer.Font())
+                .horizontalAdvance(viewer.CellText(0, mSimulator->GetCoreInstruction(0)));
+        QVERIFY(textEnd + 4 < viewer.MinDisplayWidth() - 2);
+        QCOMPARE(shown.pixelColor(textEnd + 2, mView->ListingTop() + 5), QColor(Qt::black));
     }
 
     void followBarShowsItsWholeText() {

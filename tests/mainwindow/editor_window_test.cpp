@@ -2,10 +2,13 @@
 // would: typing, moving the caret, loading, saving, compiling with the real assembler.
 
 #include "authoring/UnitEditorMain.h"
+#include "authoring/redcode_syntax_lexer.h"
 #include "authoring/unit_TGUIWarriorManager_version_001.h"
 #include "authoring/unit_TGUIWarrior_version_001.h"
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
+#include "core/unit_TByteStream_version_001.h"
+#include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "tests/mainwindow/gui_test_helpers.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -13,6 +16,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -84,6 +89,47 @@ std::shared_ptr<TFileDialogAnswer> AnswerNextFileDialog(const QString& ParaFileN
 // Scintilla's own measure of one line of the pane's text, in pixels.
 int LineHeight(QsciScintilla* ParaPane) {
     return static_cast<int>(ParaPane->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+}
+
+// The lines (from 0) that carry ParaMarker in the pane's margin.
+QList<int> MarkedLines(QsciScintilla* ParaPane, int ParaMarker) {
+    QList<int> lines;
+    for (int line = ParaPane->markerFindNext(0, 1 << ParaMarker); line >= 0;
+         line = ParaPane->markerFindNext(line + 1, 1 << ParaMarker)) {
+        lines << line;
+    }
+    return lines;
+}
+
+// Counts the message boxes that open while it lives, and closes each.
+class TMessageBoxWatch {
+public:
+    TMessageBoxWatch() {
+        mTimer.setInterval(5);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++mCount;
+                box->reject();
+            }
+        });
+        mTimer.start();
+    }
+    int Count() const { return mCount; }
+
+private:
+    QTimer mTimer;
+    int mCount = 0;
+};
+
+// A stand-in for tollwick95 that takes its time: it never ends by itself.
+QString SlowAssembler(const QTemporaryDir& ParaFolder) {
+    const QString path = ParaFolder.filePath(QStringLiteral("slow-assembler.sh"));
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return path;
 }
 
 QList<QsciScintilla*> AllPanes(const TFormEditorMain& ParaEditor) {
@@ -200,7 +246,7 @@ private slots:
     }
     void compilesEveryShippedWarrior() {
         if (!AssemblerAvailable()) {
-            QSKIP("tollwick95 is not on the search path");
+            QSKIP("tollwick95 is not beside the test");
         }
         QFETCH(QString, fileName);
         QFETCH(QString, name);
@@ -231,7 +277,7 @@ private slots:
     }
     void failedCompileLeavesTheWarriorNotCompiled() {
         if (!AssemblerAvailable()) {
-            QSKIP("tollwick95 is not on the search path");
+            QSKIP("tollwick95 is not beside the test");
         }
         QFETCH(bool, fromFile);
         QFETCH(QString, shownName);
@@ -268,9 +314,273 @@ private slots:
         QCOMPARE(editor.RedcodeCompiler().Warrior().Name(), std::string("Mended"));
     }
 
+    // A file that is not text (a warrior's binary file, control characters) is refused
+    // whole instead of shown and later saved in part; text with a byte order mark,
+    // DOS line ends and a form feed is text.
+    void loadRefusesWhatIsNotText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown"); // empty: refused
+        TRedcodeWarrior warrior = MakeWarrior("Imp", "me", {{1, 6, 1, 1, 0, 1}});
+        TMemoryStream binary;
+        warrior.SaveToStream(binary);
+        QTest::newRow("binary warrior file")
+            << QByteArray(reinterpret_cast<const char*>(binary.Bytes().data()),
+                          static_cast<qsizetype>(binary.Bytes().size()))
+            << QString();
+        QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFE;\0n\0", 6) << QString();
+        QTest::newRow("control characters") << QByteArray("MOV 0, 1\x01\x02\n") << QString();
+        QTest::newRow("byte order mark, CR LF, form feed")
+            << QByteArray("\xEF\xBB\xBF;name X\r\n\tMOV 0, 1\f\n")
+            << QStringLiteral(";name X\r\n\tMOV 0, 1\f\n");
+    }
+    void loadRefusesWhatIsNotText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("file.red"));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        TFormEditorMain editor;
+        editor.SynEditMain()->setText(QStringLiteral("keep me"));
+        if (shown.isEmpty()) {
+            const auto answer = AnswerNextMessageBox(QMessageBox::Ok);
+            QVERIFY(!editor.LoadFromFile(fileName));
+            QVERIFY(answer->mAnswered);
+            QVERIFY2(answer->mText.contains(QStringLiteral("not a text file")),
+                     qPrintable(answer->mText));
+            QCOMPARE(editor.SynEditMain()->text(), QStringLiteral("keep me"));
+            QVERIFY(editor.CurrentFileName().isEmpty());
+        } else {
+            const TMessageBoxWatch boxes;
+            QVERIFY(editor.LoadFromFile(fileName));
+            QCOMPARE(boxes.Count(), 0);
+            QCOMPARE(editor.SynEditMain()->text(), shown);
+        }
+    }
+
+    // The status names the state of the source shown: a newly loaded file is not
+    // compiled, whatever the file before it was; typing after a compile says Modified.
+    void statusTellsWhetherTheShownSourceIsCompiled() {
+        if (!AssemblerAvailable()) {
+            QSKIP("tollwick95 is not beside the test");
+        }
+        TFormEditorMain editor;
+        QSignalSpy changes(&editor, &TFormEditorMain::CompileStateChanged);
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Not compiled"));
+        QVERIFY(editor.LoadFromFile(ShippedWarrior(QStringLiteral("imp.red"))));
+        QVERIFY(editor.Compile());
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Compiled"));
+
+        QVERIFY(editor.LoadFromFile(ShippedWarrior(QStringLiteral("dwarf.red"))));
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Not compiled"));
+        QVERIFY(!editor.HasCompiledWarrior());
+        QVERIFY2(editor.NotCompiledReason().contains(QStringLiteral("loaded from a file")),
+                 qPrintable(editor.NotCompiledReason()));
+        QVERIFY(changes.count() >= 3);
+
+        QVERIFY(editor.Compile());
+        QCOMPARE(editor.RedcodeCompiler().Warrior().Name(), std::string("Dwarf"));
+        editor.SynEditMain()->insert(QStringLiteral("; a note\n"));
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Modified"));
+        QVERIFY(editor.HasCompiledWarrior());
+    }
+
+    // Every compile is for the battle settings in force: the Dwarf's jump folds into a
+    // core of 5544, a warrior asserting another core is not compiled and says why, and
+    // settings changed after a compile leave the warrior not compiled for them.
+    void compilesForTheBattleSettingsInForce() {
+        if (!AssemblerAvailable()) {
+            QSKIP("tollwick95 is not beside the test");
+        }
+        TsimulatorSettings settings;
+        settings.SetCoreSize(5544);
+        TFormEditorMain editor;
+        editor.SetBattleSettings(&settings);
+        QVERIFY(editor.LoadFromFile(ShippedWarrior(QStringLiteral("dwarf.red"))));
+        QVERIFY(editor.Compile());
+        QCOMPARE(editor.RedcodeCompiler().Warrior().GetInstructionPointer(2)->mValueA, 5542);
+
+        settings.SetCoreSize(800);
+        QVERIFY(!editor.HasCompiledWarrior());
+        QVERIFY(editor.NotCompiledReason().contains(QStringLiteral("other battle settings")));
+
+        editor.SynEditMain()->setText(
+            QStringLiteral(";redcode\n;name Big core\n;assert CORESIZE == 8000\nMOV 0, 1\n"));
+        QVERIFY(!editor.Compile());
+        QVERIFY2(editor.NotCompiledReason().contains(QStringLiteral("assertion failed")),
+                 qPrintable(editor.NotCompiledReason()));
+        QCOMPARE(MarkedLines(editor.SynEditMain(), TFormEditorMain::ErrorMarker), QList<int>{2});
+        settings.SetCoreSize(8000);
+        QVERIFY(editor.Compile());
+        QVERIFY(MarkedLines(editor.SynEditMain(), TFormEditorMain::ErrorMarker).isEmpty());
+    }
+
+    void compileMessagesAreMarkedAtTheirLines() {
+        if (!AssemblerAvailable()) {
+            QSKIP("tollwick95 is not beside the test");
+        }
+        TFormEditorMain editor;
+        editor.SynEditMain()->setText(
+            QStringLiteral(";assert\nMOV 0, 1\nFROB 1\nMOV.Q 0, 1\nDAT 0, 0\n"));
+        QVERIFY(!editor.Compile());
+        QCOMPARE(MarkedLines(editor.SynEditMain(), TFormEditorMain::ErrorMarker),
+                 (QList<int>{2, 3}));
+        QCOMPARE(MarkedLines(editor.SynEditMain(), TFormEditorMain::WarningMarker), QList<int>{0});
+        // The marks move with their lines while the user edits.
+        editor.SynEditMain()->insertAt(QStringLiteral("; first\n"), 0, 0);
+        QCOMPARE(MarkedLines(editor.SynEditMain(), TFormEditorMain::ErrorMarker),
+                 (QList<int>{3, 4}));
+    }
+
+    // The list's warriors follow the battle: new settings compile every one again in
+    // the background (one that now fails is not compiled), and in a battle of all
+    // against all a third warrior changes what the others are assembled for.
+    void theListRecompilesForNewSettingsAndNewCounts() {
+        if (!AssemblerAvailable()) {
+            QSKIP("tollwick95 is not beside the test");
+        }
+        TsimulatorSettings settings;
+        settings.SetBattleType(sbt_multi);
+        TGUIWarriorManager manager;
+        const QString sources[] = {
+            QStringLiteral(";redcode\n;name A\n;assert CORESIZE % 4 == 0\nJMP -1\n"),
+            QStringLiteral(";redcode\n;name B\n;assert CORESIZE == 8000\nJMP 0\n"),
+            QStringLiteral(";redcode\n;name C\n;assert WARRIORS == 2\nJMP 0\n"),
+        };
+        const auto addWarrior = [&manager, &settings](const QString& ParaSource) {
+            manager.Add();
+            TFormEditorMain* editor = manager.GetWarrior(manager.WarriorCount() - 1)->Editor();
+            editor->SetBattleSettings(&settings);
+            editor->SynEditMain()->setText(ParaSource);
+            return editor;
+        };
+        TFormEditorMain* first = addWarrior(sources[0]);
+        TFormEditorMain* second = addWarrior(sources[1]);
+        QVERIFY(first->Compile());
+        QVERIFY(second->Compile());
+
+        settings.SetCoreSize(5544);
+        manager.RecompileAll(settings);
+        QVERIFY(manager.Compiling());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.Compiling(), 20000);
+        QVERIFY(first->HasCompiledWarrior());
+        QCOMPARE(first->RedcodeCompiler().Warrior().GetInstructionPointer(0)->mValueA, 5543);
+        QVERIFY(!second->HasCompiledWarrior());
+        QVERIFY2(second->NotCompiledReason().contains(QStringLiteral("CORESIZE == 8000")),
+                 qPrintable(second->NotCompiledReason()));
+        QCOMPARE(second->StatusPanel(3)->text(), QStringLiteral("Not compiled"));
+
+        // A warrior asserting a battle of two, compiled in a list of two, fails at once
+        // when a third warrior joins; the others are compiled anew and still hold.
+        settings.SetCoreSize(8000);
+        manager.RecompileAll(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.Compiling(), 20000);
+        manager.Delete(1);
+        TFormEditorMain* third = addWarrior(sources[2]);
+        QVERIFY(third->Compile());
+        manager.Add();
+        QVERIFY(!manager.Compiling());
+        QVERIFY(first->HasCompiledWarrior());
+        QCOMPARE(first->RedcodeCompiler().Warrior().GetInstructionPointer(0)->mValueA, 7999);
+        QVERIFY(!third->HasCompiledWarrior());
+        QVERIFY(third->NotCompiledReason().contains(QStringLiteral("WARRIORS == 2")));
+    }
+
+    // A compile that takes long leaves the window working: it shows its progress, and
+    // Cancel stops it; the warrior is then not compiled, and no box interrupts.
+    void aLongCompileCanBeCancelledWhileTheWindowWorks() {
+        QTemporaryDir folder;
+        TFormEditorMain editor;
+        editor.RedcodeCompiler().SetAssemblerPath(SlowAssembler(folder).toStdString());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.SynEditMain()->setText(QStringLiteral("MOV 0, 1\n"));
+        QSignalSpy compiled(&editor, &TFormEditorMain::Compiled);
+        const TMessageBoxWatch boxes;
+
+        editor.CompileAction()->trigger();
+        QVERIFY(editor.IsCompiling());
+        QVERIFY(editor.CompileProgress()->isVisible());
+        QVERIFY(editor.CompileCancelButton()->isVisible());
+        QVERIFY(editor.CancelCompileAction()->isEnabled());
+        QVERIFY(editor.StatusPanel(3)->text().startsWith(QStringLiteral("Compiling")));
+        // The window goes on: typing reaches the source while the assembler runs.
+        QTest::keyClicks(editor.SynEditMain(), QStringLiteral("; typed"));
+        QVERIFY(editor.SynEditMain()->text().contains(QStringLiteral("; typed")));
+        QTest::qWait(100);
+        QVERIFY(editor.IsCompiling());
+        QCOMPARE(compiled.count(), 0);
+
+        QTest::mouseClick(editor.CompileCancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.IsCompiling(), 5000);
+        QCOMPARE(compiled.count(), 1);
+        QCOMPARE(compiled.at(0).at(0).toBool(), false);
+        QVERIFY(!editor.HasCompiledWarrior());
+        QCOMPARE(editor.NotCompiledReason(), QStringLiteral("its last compile was cancelled"));
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Not compiled"));
+        QVERIFY(!editor.CompileProgress()->isVisible());
+        QVERIFY(!editor.CancelCompileAction()->isEnabled());
+        QVERIFY(editor.SynEditMessage()->text().contains(QStringLiteral("cancelled")));
+        QCOMPARE(boxes.Count(), 0);
+    }
+
+    // An assembler that does not finish is stopped at the time limit, and the user is
+    // told why.
+    void aCompileThatDoesNotEndStopsAtTheTimeLimit() {
+        QTemporaryDir folder;
+        TFormEditorMain editor;
+        editor.RedcodeCompiler().SetAssemblerPath(SlowAssembler(folder).toStdString());
+        editor.RedcodeCompiler().SetTimeLimit(std::chrono::milliseconds(300));
+        editor.SynEditMain()->setText(QStringLiteral("MOV 0, 1\n"));
+        const auto box = AnswerNextMessageBox(QMessageBox::Ok);
+        editor.CompileAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.IsCompiling(), 10000);
+        QTRY_VERIFY(box->mAnswered);
+        QVERIFY2(box->mText.contains(QStringLiteral("did not finish within 300 ms")),
+                 qPrintable(box->mText));
+        QVERIFY(!editor.HasCompiledWarrior());
+        QVERIFY(editor.NotCompiledReason().contains(QStringLiteral("did not finish")));
+    }
+
+    // The source and listing panes colour Redcode with the assembler's own words.
+    void sourcePaneColoursRedcode() {
+        TFormEditorMain editor;
+        QsciScintilla* source = editor.SynEditMain();
+        QVERIFY(qobject_cast<TRedcodeSyntaxLexer*>(source->lexer()) != nullptr);
+        QVERIFY(qobject_cast<TRedcodeSyntaxLexer*>(editor.SynEditAssemblyText()->lexer()));
+        QVERIFY(editor.SynEditMessage()->lexer() == nullptr);
+        source->setText(QStringLiteral(";name Imp\nimp  MOV.I $0, }1 ; go\n     END  imp\n"));
+        source->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+        const auto styleAt = [source](int ParaLine, int ParaColumn) {
+            const long position = source->positionFromLineIndex(ParaLine, ParaColumn);
+            return static_cast<int>(
+                source->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position));
+        };
+        const struct {
+            int mLine;
+            int mColumn;
+            int mStyle;
+        } expected[] = {{0, 0, rh_header},           {1, 0, rh_label},
+                        {1, 5, rh_opcode},           {1, 8, rh_modifier},
+                        {1, 11, rh_addressing_mode}, {1, 12, rh_number},
+                        {1, 15, rh_addressing_mode}, {1, 18, rh_comment},
+                        {2, 5, rh_pseudo_op},        {2, 10, rh_label},
+                        {1, 4, rh_default}};
+        for (const auto& place : expected) {
+            QVERIFY2(styleAt(place.mLine, place.mColumn) == place.mStyle,
+                     qPrintable(QStringLiteral("line %1 column %2: style %3")
+                                    .arg(place.mLine)
+                                    .arg(place.mColumn)
+                                    .arg(styleAt(place.mLine, place.mColumn))));
+        }
+        QCOMPARE(source->lexer()->color(rh_opcode), QColor(0x000090));
+    }
+
     void doubleClickingAMessageMovesTheCaretToItsLine() {
         if (!AssemblerAvailable()) {
-            QSKIP("tollwick95 is not on the search path");
+            QSKIP("tollwick95 is not beside the test");
         }
         TFormEditorMain editor;
         editor.show();

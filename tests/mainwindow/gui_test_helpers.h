@@ -3,6 +3,8 @@
 // Small helpers for the window tests: answering modal message boxes from the test,
 // and finding the shipped warriors and the assembler.
 
+#include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,6 +62,7 @@ inline QString ReadTextFile(const QString& ParaFileName) {
     return QString::fromUtf8(file.readAll());
 }
 
+// The assembler the editor would run: beside the test program, as beside Quorvane.
 inline bool AssemblerAvailable() {
-    return !QStandardPaths::findExecutable("tollwick95").isEmpty();
+    return !TRedcodeCompiler::DefaultAssemblerPath().empty();
 }

@@ -1,9 +1,14 @@
 // Takes the pictures of the documentation: the main window during a battle of four of
-// the shipped warriors, a warrior's editor, and the whole screen with both and a Core
-// View. Run under a display server; scripts/screenshots.sh starts one:
+// the shipped warriors, the same window held while stepping, a warrior's editor, and
+// the whole screen with the window and the editor. Run under a display server;
+// scripts/screenshots.sh starts one at each screen size it documents:
 //
 //   xvfb-run -a -s "-screen 0 1366x768x24" build/tests/mainwindow/main_window_screenshot docs
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/mainwindow/main_window_screenshot docs
+//   -1920
 //
+// The second argument, when given, is added to the names of the pictures of the window
+// and the screen; the stepping and editor pictures are taken without it only.
 // tollwick95 must be on the search path.
 
 #include "authoring/UnitEditorMain.h"
@@ -13,6 +18,7 @@
 #include "mainwindow/audio_output.h"
 #include "visualization/UnitCoreView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,8 +48,8 @@ bool AddShippedWarrior(TFormMain& ParaWindow, const QString& ParaFileName) {
            editor->Compile();
 }
 
-bool Save(const QPixmap& ParaPicture, const QDir& ParaFolder, const char* ParaName) {
-    const QString path = ParaFolder.filePath(QLatin1String(ParaName));
+bool Save(const QPixmap& ParaPicture, const QDir& ParaFolder, const QString& ParaName) {
+    const QString path = ParaFolder.filePath(ParaName);
     if (!ParaPicture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -52,18 +58,24 @@ bool Save(const QPixmap& ParaPicture, const QDir& ParaFolder, const char* ParaNa
     return true;
 }
 
+void Trigger(TFormMain& ParaWindow, const char* ParaAction) {
+    ParaWindow.findChild<QAction*>(QLatin1String(ParaAction))->trigger();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER [SUFFIX]\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QString suffix = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     TFormMain window;
     InstallAudioOutput(window);
     window.show();
+    Wait(500);
     for (const char* name : {"dwarf.red", "paper.red", "scanner.red", "imp.red"}) {
         if (!AddShippedWarrior(window, QString::fromLatin1(name))) {
             std::fprintf(stderr, "cannot compile %s (is tollwick95 on the search path?)\n", name);
@@ -73,24 +85,35 @@ int main(int argc, char* argv[]) {
     window.findChild<QLineEdit*>(QStringLiteral("EditCyclesPerSecond"))
         ->setText(QStringLiteral("2000"));
     window.findChild<QPushButton*>(QStringLiteral("ButtonStartStop"))->click();
-    window.MenuItemCoreViewClick();
     Wait(2500);
     // Paused, so the status box shows a warrior's instruction too.
     window.findChild<QPushButton*>(QStringLiteral("ButtonPauseUnpause"))->click();
     Wait(300);
-    const QPixmap mainWindow = window.grab();
+    bool saved = Save(window.grab(), folder, QStringLiteral("main-window%1.png").arg(suffix));
+
+    if (suffix.isEmpty()) {
+        // Stepping: the Core View follows the step, which stands between its actions.
+        if (TFormCoreView* view = window.ActiveFormCoreView()) {
+            view->SetFollowing(true);
+        }
+        for (const char* step : {"MenuItemStepProcess", "MenuItemStepProcess",
+                                 "MenuItemStepProcess", "MenuItemStepAction"}) {
+            Trigger(window, step);
+            Wait(300);
+        }
+        saved = saved && Save(window.grab(), folder, QStringLiteral("stepping.png"));
+    }
 
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("WarriorListView"));
     list->setCurrentItem(list->topLevelItem(2));
     window.WarriorOpenClick();
     TFormEditorMain* editor = window.WarriorManager().GetWarrior(2)->Editor();
     Wait(500);
-    const QPixmap editorWindow = editor->grab();
-    const QPixmap screen = window.screen()->grabWindow(0);
-
+    if (suffix.isEmpty()) {
+        saved = saved && Save(editor->grab(), folder, QStringLiteral("editor.png"));
+    }
+    saved = saved && Save(window.screen()->grabWindow(0), folder,
+                          QStringLiteral("screen%1.png").arg(suffix));
     window.findChild<QPushButton*>(QStringLiteral("ButtonStartStop"))->click();
-    const bool saved = Save(mainWindow, folder, "main-window.png") &&
-                       Save(editorWindow, folder, "editor.png") &&
-                       Save(screen, folder, "screen.png");
     return saved ? 0 : 1;
 }

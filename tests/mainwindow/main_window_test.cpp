@@ -7,6 +7,7 @@
 #include "authoring/unit_TGUIWarrior_version_001.h"
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
 #include "mainwindow/UnitMain.h"
+#include "mainwindow/battle_images.h"
 #include "mainwindow/battle_settings_dialog.h"
 #include "simulation/unit_TSpeedThrottle_version_020.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
@@ -14,18 +15,22 @@
 #include "tests/mainwindow/gui_test_helpers.h"
 #include "visualization/UnitCoreView.h"
 #include "visualization/unit_TPixelMapControl_version_001.h"
+#include "visualization/unit_TSimulatorCoreViewer_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -75,25 +80,41 @@ class TMainWindowTest : public QObject {
     }
 
     // The cycle the battle stands at once the worker has used up the cycles granted
-    // by a stepping button and stopped moving.
+    // by a stepping button: it then waits at the cycle gate.
     int SteppedCycle() {
         const TSpeedThrottle& cycles = mWindow->Simulator().CycleThrottle();
-        for (int waited = 0; waited < 5000 && cycles.Quantity() >= 1.0; waited += 10) {
-            QTest::qWait(10);
+        if (!QTest::qWaitFor([&] { return cycles.Quantity() < 1.0; }, 10000)) {
+            qWarning("the worker never used up its cycles");
         }
-        return SettledCycle();
+        return ParkedCycle();
     }
 
-    // The cycle the battle stands at once it has stopped moving.
-    int SettledCycle() {
-        int cycle = mWindow->Simulator().Cycle();
-        for (int settled = 0; settled < 5;) {
-            QTest::qWait(40);
-            const int now = mWindow->Simulator().Cycle();
-            settled = now == cycle ? settled + 1 : 0;
-            cycle = now;
+    // The cycle the battle stands at once the worker waits at the cycle gate with
+    // nothing to spend (paused, or a grant used up). A wake-up signal, once the worker
+    // has taken it, proves it was asleep at the gate and looked again: any credit
+    // would have moved it on.
+    int ParkedCycle() {
+        TSpeedThrottle& cycles = mWindow->Simulator().CycleThrottle();
+        cycles.SetMaximumWaitingTime(cycles.MaximumWaitingTime()); // signals the gate
+        if (!QTest::qWaitFor([&] { return !cycles.ContinueSignalled(); }, 10000)) {
+            qWarning("the worker never came to the cycle gate");
         }
+        return LockedCycle();
+    }
+
+    int LockedCycle() {
+        TSimulator& simulator = mWindow->Simulator();
+        simulator.Lock();
+        const int cycle = simulator.Cycle();
+        simulator.UnLock();
         return cycle;
+    }
+
+    void CloseCoreViews() {
+        for (TFormCoreView* view : mWindow->CoreViews()) {
+            mWindow->CoreViewDock(view)->close();
+        }
+        QVERIFY(mWindow->CoreViews().empty());
     }
 
 private slots:
@@ -166,6 +187,9 @@ private slots:
         QCOMPARE(Cell(0, 0), QStringLiteral("1"));
         QCOMPARE(Cell(0, 1), QStringLiteral("Imp"));
         QCOMPARE(editor->windowTitle(), QStringLiteral("Quorvane, Editing warrior 1: Imp[*]"));
+        // The warrior that moved up into the deleted one's row is not chosen for the
+        // next Delete.
+        QVERIFY(List()->selectedItems().isEmpty());
 
         // A double click on a row opens its editor.
         editor->hide();
@@ -249,36 +273,50 @@ private slots:
         QVERIFY(!mWindow->Simulator().ParallelExecution());
     }
 
-    void cycleStepButtonsGrantCycles_data() {
+    // Each cycle button runs a held battle exactly its count of cycles; what goes
+    // beyond the round ends with it, held before the next round's first cycle.
+    void cycleStepButtonsRunTheirCycles_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("custom");
-        QTest::addColumn<double>("quantity");
-        QTest::newRow("1") << QStringLiteral("ButtonManualCycles1") << QString() << 1.0;
-        QTest::newRow("5000") << QStringLiteral("Button39") << QString() << 5000.0;
+        QTest::addColumn<int>("round");
+        QTest::addColumn<int>("cycle");
+        QTest::newRow("1") << QStringLiteral("ButtonManualCycles1") << QString() << 0 << 1;
+        QTest::newRow("5000") << QStringLiteral("Button39") << QString() << 0 << 5000;
         QTest::newRow("Custom: 20000")
-            << QStringLiteral("Button32") << QStringLiteral("20000") << 20000.0;
-        QTest::newRow("Custom: capped")
-            << QStringLiteral("Button32") << QStringLiteral("100000") << 80000.0;
-        QTest::newRow("Custom: 2.5") << QStringLiteral("Button32") << QStringLiteral("2.5") << 2.5;
-        QTest::newRow("All") << QStringLiteral("Button33") << QString() << 80000.0;
+            << QStringLiteral("Button32") << QStringLiteral("20000") << 0 << 20000;
+        QTest::newRow("Custom: beyond the round")
+            << QStringLiteral("Button32") << QStringLiteral("100000") << 1 << 0;
+        QTest::newRow("Custom: 2.5")
+            << QStringLiteral("Button32") << QStringLiteral("2.5") << 0 << 2;
+        QTest::newRow("All") << QStringLiteral("Button33") << QString() << 1 << 0;
     }
-    void cycleStepButtonsGrantCycles() {
+    void cycleStepButtonsRunTheirCycles() {
         QFETCH(QString, button);
         QFETCH(QString, custom);
-        QFETCH(double, quantity);
+        QFETCH(int, round);
+        QFETCH(int, cycle);
+        mWindow->SimulatorSettings().SetMaxRounds(2);
+        QVERIFY(AddWarrior(ImpSource));
+        QVERIFY(AddWarrior(ImpSource));
+        Click("ButtonManualCycles1"); // starts the battle held before its first cycle
+        QCOMPARE(SteppedCycle(), 0);
         if (!custom.isEmpty()) {
             Control<QLineEdit>("EditCustomCycles")->setText(custom);
         }
-        Control<QPushButton>(qPrintable(button))->click();
+        Click(qPrintable(button));
         TSpeedThrottle& cycles = mWindow->Simulator().CycleThrottle();
         QCOMPARE(cycles.Speed(), 0.0);
         QVERIFY(cycles.Enabled());
-        QCOMPARE(cycles.Quantity(), quantity);
+        QCOMPARE(SteppedCycle(), cycle);
+        mWindow->Simulator().Lock();
+        QCOMPARE(mWindow->Simulator().Round(), round);
+        mWindow->Simulator().UnLock();
         // The chosen speed stays ticked for Continue, and the battle holds meanwhile.
         QVERIFY(Control<QRadioButton>("RadioButtonCyclesPerSecond")->isChecked());
         QCOMPARE(Control<QLineEdit>("EditCyclesPerSecond")->text(), QStringLiteral("25"));
         QVERIFY(mWindow->Paused());
         QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Continue"));
+        Click("ButtonStartStop");
     }
 
     void customStepThatIsNoCountGrantsNothing() {
@@ -309,9 +347,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().Cycle() > before + 6, 3000);
         Click("ButtonPauseUnpause");
         QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Continue"));
-        const int paused = SettledCycle();
-        QTest::qWait(200);
-        QCOMPARE(mWindow->Simulator().Cycle(), paused);
+        const int paused = ParkedCycle();
+        // Woken again, the worker still finds nothing to spend.
+        QCOMPARE(ParkedCycle(), paused);
         Click("ButtonPauseUnpause");
         QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Pause"));
         QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().Cycle() > paused, 3000);
@@ -322,24 +360,46 @@ private slots:
         QVERIFY(!mWindow->VisualizationTimerActive());
     }
 
-    void pauseWhileIdleDoesNothingAndAPausedStopStartsPaused() {
-        Click("ButtonPauseUnpause");
+    // Nothing is held once a battle is over: Start runs the next one, and the second
+    // button offers Pause whenever no battle is held.
+    void aBattleStoppedWhileHeldStartsRunning_data() {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("paused") << QStringLiteral("ButtonPauseUnpause");
+        QTest::newRow("stepped") << QStringLiteral("ButtonManualCycles5");
+    }
+    void aBattleStoppedWhileHeldStartsRunning() {
+        QFETCH(QString, hold);
+        Click("ButtonPauseUnpause"); // while idle: nothing
         QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Pause"));
+        QVERIFY(!mWindow->Paused());
         QVERIFY(AddWarrior(ImpSource));
         Click("ButtonStartStop");
-        Click("ButtonPauseUnpause");
+        Click(qPrintable(hold));
+        QVERIFY(mWindow->Paused());
         Click("ButtonStartStop");
+        QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Pause"));
+        QVERIFY(!mWindow->Paused());
         Click("ButtonStartStop");
-        QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Continue"));
-        const int standing = SettledCycle();
-        QVERIFY(standing <= 1);
-        Click("ButtonPauseUnpause");
-        QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().Cycle() > standing, 3000);
+        QVERIFY(!mWindow->Paused());
+        QTRY_VERIFY_WITH_TIMEOUT(LockedCycle() > 1, 3000);
+        QCOMPARE(mWindow->Simulator().CycleThrottle().Speed(), 25.0);
         Click("ButtonStartStop");
     }
 
+    void aStepWithNothingToRunSaysWhyAndHoldsNothing() {
+        const auto answer = AnswerNextMessageBox(QMessageBox::Ok);
+        Click("ButtonManualCycles1");
+        QVERIFY(answer->mAnswered);
+        QVERIFY2(answer->mText.contains(QStringLiteral("add and compile at least one warrior")),
+                 qPrintable(answer->mText));
+        QVERIFY(!mWindow->Running());
+        QVERIFY(!mWindow->Paused());
+        QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Pause"));
+        QCOMPARE(mWindow->Simulator().CycleThrottle().Speed(), 25.0);
+    }
+
     void battleEndsByItselfAndShowsTheScores() {
-        mWindow->SimulatorSettings().SetMaxRounds(2);
+        mWindow->SimulatorSettings().SetMaxRounds(5);
         mWindow->SimulatorSettings().SetMaxCycles(300);
         QVERIFY(AddWarrior(ImpSource));
         QVERIFY(AddWarrior(DuckSource));
@@ -349,10 +409,16 @@ private slots:
         // The one-second timer notices the end.
         QTRY_COMPARE_WITH_TIMEOUT(StartStopText(), QStringLiteral("Start"), 5000);
         QVERIFY(!mWindow->Running());
+        // The status tells where the battle ended: in its last round.
+        const QStringList status = mWindow->ExecutionStatusLines();
+        QVERIFY2(status.contains(QStringLiteral("Round: 5 of 5")),
+                 qPrintable(status.join(QLatin1Char('|'))));
+        QVERIFY(status.contains(QStringLiteral("The battle is over.")));
+        QCOMPARE(Control<QPlainTextEdit>("Memo3")->toPlainText(), status.join(QLatin1Char('\n')));
         // Both imps survive every round and share it; the duck dies at once.
-        QCOMPARE(Cell(0, 4), QStringLiteral("2"));
+        QCOMPARE(Cell(0, 4), QStringLiteral("5"));
         QCOMPARE(Cell(1, 4), QStringLiteral("0"));
-        QCOMPARE(Cell(2, 4), QStringLiteral("2"));
+        QCOMPARE(Cell(2, 4), QStringLiteral("5"));
         // And the processes each had at the end: one imp each, none for the duck.
         QCOMPARE(Cell(0, 5), QStringLiteral("1"));
         QCOMPARE(Cell(1, 5), QStringLiteral("0"));
@@ -365,7 +431,7 @@ private slots:
         QCOMPARE(List()->topLevelItemCount(), 2);
         QCOMPARE(Cell(1, 0), QStringLiteral("2"));
         QCOMPARE(Cell(1, 1), QStringLiteral("Imp"));
-        QCOMPARE(Cell(1, 4), QStringLiteral("2"));
+        QCOMPARE(Cell(1, 4), QStringLiteral("5"));
         QCOMPARE(Cell(1, 5), QStringLiteral("1"));
     }
 
@@ -383,8 +449,9 @@ private slots:
     }
 
     void settingsTheSimulatorRefusesAreReportedInsteadOfRun() {
-        mWindow->SimulatorSettings().SetMaxRounds(-1);
+        // Compiled first: the assembler refuses such settings as well.
         QVERIFY(AddWarrior(ImpSource));
+        mWindow->SimulatorSettings().SetMaxRounds(-1);
         const auto answer = AnswerNextMessageBox(QMessageBox::Ok);
         Click("ButtonStartStop");
         QVERIFY(answer->mAnswered);
@@ -393,24 +460,48 @@ private slots:
         QCOMPARE(StartStopText(), QStringLiteral("Start"));
     }
 
-    void theFirstFiveWarriorsGetFixedColours() {
-        for (int count = 0; count < 6; ++count) {
+    // Eight warriors in eight colours told apart at a glance, the first five the
+    // designed ones; the ninth in its own. The list shows each in the picture's colour.
+    void theFirstEightWarriorsGetDistinctFixedColours() {
+        for (int count = 0; count < 9; ++count) {
             QVERIFY(AddWarrior(ImpSource));
         }
         Click("ButtonStartStop");
         const TSimulatorCoreVisualizer& visualizer = mWindow->CoreVisualizer();
-        QCOMPARE(visualizer.WarriorCount(), 6);
-        const TColor fixed[] = {0x00FFFF, 0xFFFF00, 0xFFFFFF, 0x00FF00, 0xFF00FF};
+        QCOMPARE(visualizer.WarriorCount(), 9);
+        const TColor designed[] = {0x00FFFF, 0xFFFF00, 0xFFFFFF, 0x00FF00, 0xFF00FF};
         for (int index = 0; index < 5; ++index) {
-            QCOMPARE(visualizer.WarriorColor(index), fixed[index]);
+            QCOMPARE(visualizer.WarriorColor(index), designed[index]);
         }
-        QCOMPARE(visualizer.WarriorColor(5), mWindow->WarriorManager().GetWarrior(5)->Color());
-        QCOMPARE(Cell(5, 0), QStringLiteral("6"));
+        const auto channel = [](TColor ParaColor, int ParaShift) {
+            return static_cast<int>((ParaColor >> ParaShift) & 0xFF);
+        };
+        for (int first = 0; first < 8; ++first) {
+            for (int second = first + 1; second < 8; ++second) {
+                const TColor a = visualizer.WarriorColor(first);
+                const TColor b = visualizer.WarriorColor(second);
+                int apart = 0;
+                for (int shift : {0, 8, 16}) {
+                    apart = std::max(apart, std::abs(channel(a, shift) - channel(b, shift)));
+                }
+                QVERIFY2(apart >= 96, qPrintable(QStringLiteral("warriors %1 and %2 look alike")
+                                                     .arg(first + 1)
+                                                     .arg(second + 1)));
+            }
+        }
+        QCOMPARE(visualizer.WarriorColor(8), mWindow->WarriorManager().GetWarrior(8)->Color());
+        for (int row = 0; row < 9; ++row) {
+            QCOMPARE(mWindow->FrameVisualizer().WarriorColor(row), visualizer.WarriorColor(row));
+            const QImage swatch = List()->topLevelItem(row)->icon(0).pixmap(12, 12).toImage();
+            QCOMPARE(swatch.pixelColor(6, 6), ColorFromTColor(visualizer.WarriorColor(row)));
+        }
+        QCOMPARE(Cell(8, 0), QStringLiteral("9"));
         Click("ButtonStartStop");
     }
 
     void coreViewsAreRecolouredInTheOrderTheyWereOpened() {
-        Trigger("MenuItemCoreView");
+        CloseCoreViews();
+        Trigger("MenuItemCoreView"); // the window's own view comes back first
         Trigger("MenuItemCoreView");
         std::vector<TFormCoreView*> views = mWindow->CoreViews();
         QCOMPARE(views.size(), std::size_t{2});
@@ -423,7 +514,7 @@ private slots:
         const int underline = 1 + mWindow->FrameVisualizer().CellHeight();
         QCOMPARE(image.PixelAt(1, underline), (TPixel{0, 0, 255, 0}));
 
-        QVERIFY(views[0]->close());
+        QVERIFY(mWindow->CoreViewDock(views[0])->close());
         mWindow->TimerVisualizationTimer();
         views = mWindow->CoreViews();
         QCOMPARE(views.size(), std::size_t{1});
@@ -450,6 +541,7 @@ private slots:
 
     void clicksInTheImageSteerTheMostRecentCoreView() {
         auto* image = Control<TPixelMapControl>("PixelMapControlCore");
+        CloseCoreViews();
         QTest::mouseClick(image, Qt::LeftButton, {}, ControlPointOfCell(5)); // no view: nothing
 
         Trigger("MenuItemCoreView");
@@ -470,11 +562,11 @@ private slots:
         QCOMPARE(second->CellRangeStart(), nextRow);
 
         // An activated view takes over; closing it hands over to the newest left.
-        first->activateWindow();
+        first->setFocus();
         QTRY_COMPARE(mWindow->ActiveFormCoreView(), first);
-        QVERIFY(first->close());
+        QVERIFY(mWindow->CoreViewDock(first)->close());
         QCOMPARE(mWindow->ActiveFormCoreView(), second);
-        QVERIFY(second->close());
+        QVERIFY(mWindow->CoreViewDock(second)->close());
         QCOMPARE(mWindow->ActiveFormCoreView(), nullptr);
     }
 
@@ -499,8 +591,9 @@ private slots:
         // And the whole core is in it.
         QVERIFY(frame.CoreWidth() * frame.CoreHeight() >= frame.CoreSize());
 
-        Trigger("MenuItemCoreView");
-        TFormCoreView* view = mWindow->CoreViews().at(0);
+        // The window's own Core View is the one steered.
+        TFormCoreView* view = mWindow->ActiveFormCoreView();
+        QVERIFY(view != nullptr);
         for (int cell : {0, 1, 127, 128, 4321, 7999}) {
             QTest::mouseClick(image, Qt::LeftButton, {}, ControlPointOfCell(cell));
             QCOMPARE(view->CellRangeStart(), cell);
@@ -523,8 +616,8 @@ private slots:
         Click("ButtonStartStop");
         Click("ButtonStartStop"); // idle now: no tick redraws anything
         QVERIFY(!mWindow->VisualizationTimerActive());
-        Trigger("MenuItemCoreView");
-        TFormCoreView* view = mWindow->CoreViews().at(0);
+        TFormCoreView* view = mWindow->ActiveFormCoreView();
+        QVERIFY(view != nullptr);
         const TPixelMap& image = mWindow->FrameVisualizer().PixelMap();
         const int underline = 1 + mWindow->FrameVisualizer().CellHeight();
         const TPixel red{255, 0, 0, 0};
@@ -546,7 +639,9 @@ private slots:
         QCOMPARE(view->Viewer().CapturedCellIndex(0), 300);
 
         // A resize keeps the listing instead of blanking it.
-        view->resize(view->width(), view->height() + 60);
+        QDockWidget* dock = mWindow->CoreViewDock(view);
+        dock->setFloating(true);
+        dock->resize(dock->width(), dock->height() + 60);
         QTRY_VERIFY(view->Viewer().CapturedLineCount() > 0);
         QCOMPARE(view->Viewer().CapturedCellIndex(0), 300);
         QVERIFY(view->Viewer().Bitmap().height() >= view->height() - view->ListingTop());
@@ -604,14 +699,13 @@ private slots:
         Click("ButtonStartStop");
         QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().Cycle() > 0, 3000);
         Click("ButtonPauseUnpause");
-        const int paused = SettledCycle();
+        const int paused = ParkedCycle();
 
         Click("Button38"); // 1000
         QCOMPARE(SteppedCycle(), paused + 1000);
         QCOMPARE(Control<QPushButton>("ButtonPauseUnpause")->text(), QStringLiteral("Continue"));
         QVERIFY(Control<QRadioButton>("RadioButtonCyclesPerSecond")->isChecked());
-        QTest::qWait(150);
-        QCOMPARE(mWindow->Simulator().Cycle(), paused + 1000);
+        QCOMPARE(ParkedCycle(), paused + 1000);
 
         // The status box shows where the battle stands.
         mWindow->TimerVisualizationTimer();
@@ -659,21 +753,22 @@ private slots:
         QTimer::singleShot(50, this, [refused] {
             auto* dialog = qobject_cast<TBattleSettingsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog != nullptr);
-            dialog->Field("CoreSize")->setValue(150);
-            dialog->Field("MaxLength")->setValue(100);
+            dialog->Field("CoreSize")->setText(QStringLiteral("150"));
+            dialog->Field("MaxLength")->setText(QStringLiteral("100"));
             auto answer = AnswerNextMessageBox(QMessageBox::Ok);
             dialog->accept();
             QVERIFY(answer->mAnswered);
             *refused = answer->mText;
             QVERIFY(dialog->isVisible());
-            dialog->Field("CoreSize")->setValue(4000);
-            dialog->Field("MaxLength")->setValue(50);
-            dialog->Field("Rounds")->setValue(7);
-            dialog->Field("PSpaceSize")->setValue(123);
+            dialog->Field("CoreSize")->setText(QStringLiteral("4000"));
+            dialog->Field("MaxLength")->setText(QStringLiteral("50"));
+            dialog->Field("Rounds")->setText(QStringLiteral("7"));
+            dialog->Field("PSpaceSize")->setText(QStringLiteral("123"));
             dialog->accept();
         });
         Trigger("MenuItemBattleSettings");
-        QVERIFY2(refused->contains(QStringLiteral("cannot run a battle")), qPrintable(*refused));
+        QVERIFY2(refused->contains(QStringLiteral("has room for 0 warriors")),
+                 qPrintable(*refused));
         TsimulatorSettings& settings = mWindow->SimulatorSettings();
         QCOMPARE(settings.CoreSize(), 4000);
         QCOMPARE(settings.MaxWarriorSize(), 50);
@@ -747,6 +842,119 @@ private slots:
         QVERIFY(!mWindow->close());
         QVERIFY(answer->mAnswered);
         QVERIFY(mWindow->isVisible());
+    }
+
+    void namesAndAuthorsShowWholeWhileThereIsRoom() {
+        const QString name = QStringLiteral("A warrior with a rather long name indeed");
+        const QString author = QStringLiteral("Someone with an equally long author name");
+        QVERIFY(AddWarrior(
+            QStringLiteral(";name %1\n;author %2\n        MOV.I $0, $1\n").arg(name, author)));
+        mWindow->resize(1366, 740);
+        QTRY_COMPARE(mWindow->width(), 1366);
+        QCOMPARE(Cell(0, 1), name);
+        const QFontMetrics metrics(List()->font());
+        QVERIFY(List()->columnWidth(1) > metrics.horizontalAdvance(name));
+        QVERIFY(List()->columnWidth(2) > metrics.horizontalAdvance(author));
+    }
+
+    void theProcessPictureNamesTheRoundsCyclesBeforeABattle() {
+        auto* processes = Control<TProcessHistoryImage>("ImageProcesses");
+        QCOMPARE(processes->AxisCycles(),
+                 (std::vector<std::int64_t>{0, 20000, 40000, 60000, 80000}));
+    }
+
+    // The core picture is the centre; every other view is a dock, and on a laptop's
+    // screen the picture, a Core View, the stepping controls and the status all show
+    // at once, none of them scrolled or behind a tab.
+    void theDefaultLayoutShowsWhatADebuggerNeedsOnALaptop() {
+        QCOMPARE(mWindow->centralWidget(), Control<TPixelMapControl>("PixelMapControlCore"));
+        for (const char* name :
+             {"DockWarriors", "DockProcesses", "DockPSpace", "DockStepping", "DockSpeed",
+              "DockExecutionStatus", "DockHistory", "DockAudio", "DockCoreView1"}) {
+            QVERIFY2(mWindow->findChild<QDockWidget*>(QLatin1String(name)) != nullptr, name);
+        }
+        mWindow->resize(1366, 740);
+        QTRY_COMPARE(mWindow->size(), QSize(1366, 740));
+        mWindow->ResetLayout();
+        QCoreApplication::processEvents();
+        auto* picture = Control<TPixelMapControl>("PixelMapControlCore");
+        QVERIFY2(
+            picture->width() >= 600 && picture->height() >= 200,
+            qPrintable(QStringLiteral("%1 x %2").arg(picture->width()).arg(picture->height())));
+        TFormCoreView* view = mWindow->ActiveFormCoreView();
+        QVERIFY(view != nullptr);
+        QVERIFY(!view->visibleRegion().isEmpty());
+        QVERIFY2(view->MaxCellCount() >= 20, qPrintable(QString::number(view->MaxCellCount())));
+        for (const char* name :
+             {"GroupBoxManualExecution", "GroupBoxAutomaticExecution", "Memo3"}) {
+            auto* shown = Control<QWidget>(name);
+            QVERIFY2(!shown->visibleRegion().isEmpty(), name);
+        }
+        for (const char* name : {"DockSteppingScroller", "DockSpeedScroller"}) {
+            auto* scroller = Control<QScrollArea>(name);
+            QVERIFY2(!scroller->verticalScrollBar()->isVisible(), name);
+            QVERIFY2(!scroller->horizontalScrollBar()->isVisible(), name);
+        }
+        // The status has room for the lines it shows while stepping.
+        auto* memo = Control<QPlainTextEdit>("Memo3");
+        QVERIFY(memo->height() >= memo->fontMetrics().lineSpacing() * 10);
+    }
+
+    void theLayoutAndGeometryComeBackAfterARestart() {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(BattleSettingsFilePath());
+        mWindow->resize(1000, 650);
+        QTRY_COMPARE(mWindow->size(), QSize(1000, 650));
+        auto* warriors = Control<QDockWidget>("DockWarriors");
+        mWindow->addDockWidget(Qt::LeftDockWidgetArea, warriors);
+        Control<QDockWidget>("DockProcesses")->close();
+        Control<QDockWidget>("DockHistory")->setFloating(true);
+        Trigger("MenuItemCoreView");
+        QCOMPARE(mWindow->CoreViews().size(), std::size_t{2});
+        mWindow->CoreViewDock(mWindow->CoreViews().front())->close();
+        QVERIFY(mWindow->close());
+
+        mWindow = std::make_unique<TFormMain>();
+        mWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+        QCOMPARE(mWindow->size(), QSize(1000, 650));
+        QCOMPARE(mWindow->dockWidgetArea(Control<QDockWidget>("DockWarriors")),
+                 Qt::LeftDockWidgetArea);
+        QVERIFY(Control<QDockWidget>("DockProcesses")->isHidden());
+        QVERIFY(Control<QDockWidget>("DockHistory")->isFloating());
+        // Both Core Views are back, the first closed: the second is the one steered.
+        QVERIFY(Control<QDockWidget>("DockCoreView1")->isHidden());
+        QVERIFY(!Control<QDockWidget>("DockCoreView2")->isHidden());
+        QCOMPARE(mWindow->CoreViews().size(), std::size_t{1});
+        QCOMPARE(mWindow->ActiveFormCoreView(), mWindow->CoreViews().front());
+        // And the View menu brings a closed dock back.
+        Control<QDockWidget>("DockProcesses")->toggleViewAction()->trigger();
+        QVERIFY(!Control<QDockWidget>("DockProcesses")->isHidden());
+        QFile::remove(BattleSettingsFilePath());
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    // The battle's keys work wherever the keyboard is: in a Core View docked in the
+    // window, and in one floating on its own.
+    void battleKeysWorkInACoreView_data() {
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("docked") << false;
+        QTest::newRow("floating") << true;
+    }
+    void battleKeysWorkInACoreView() {
+        QFETCH(bool, floating);
+        QVERIFY(AddWarrior(ImpSource));
+        TFormCoreView* view = mWindow->ActiveFormCoreView();
+        mWindow->CoreViewDock(view)->setFloating(floating);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F5);
+        QVERIFY(mWindow->Running());
+        QTest::keyClick(view, Qt::Key_F6);
+        QVERIFY(mWindow->Paused());
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!mWindow->Paused());
+        QTest::keyClick(view, Qt::Key_F5);
+        QVERIFY(!mWindow->Running());
     }
 };
 

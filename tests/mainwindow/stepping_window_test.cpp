@@ -54,24 +54,39 @@ class TSteppingWindowTest : public QObject {
         return editor->Compile();
     }
 
-    // The battle's count of recorded steps once the worker has stopped moving.
-    std::uint64_t SettledSteps() {
+    template <typename F> auto Locked(F ParaRead) {
         TSimulator& simulator = mWindow->Simulator();
-        const auto steps = [&] {
-            simulator.Lock();
-            const std::uint64_t serial = simulator.HistorySerial();
-            simulator.UnLock();
-            return serial;
-        };
-        std::uint64_t last = steps();
-        for (int settled = 0; settled < 4;) {
-            QTest::qWait(40);
-            const std::uint64_t now = steps();
-            settled = now == last ? settled + 1 : 0;
-            last = now;
-        }
-        return last;
+        simulator.Lock();
+        const auto value = ParaRead();
+        simulator.UnLock();
+        return value;
     }
+
+    // The battle's count of recorded steps once the worker waits at the gate of the
+    // throttle stepping holds it with, with nothing to spend. A wake-up signal, once
+    // the worker has taken it, proves it was asleep at that gate and looked again: any
+    // credit would have moved it on.
+    std::uint64_t ParkedSteps() {
+        int enabled = TFormMain::g_cycle;
+        for (int row = 0; row < TFormMain::g_count; ++row) {
+            if (mWindow->Throttle(static_cast<TFormMain::TGranularity>(row)).Enabled()) {
+                enabled = row;
+            }
+        }
+        TSpeedThrottle& gate = mWindow->Throttle(static_cast<TFormMain::TGranularity>(enabled));
+        if (!QTest::qWaitFor([&] { return gate.Quantity() < 1.0; }, 10000)) {
+            qWarning("the worker never used up its grant");
+        }
+        // Held at a breakpoint, the worker waits for Continue or a step, not at a gate.
+        if (!mWindow->Simulator().HoldsAtBreakpoint()) {
+            gate.SetMaximumWaitingTime(gate.MaximumWaitingTime()); // signals the gate
+            if (!QTest::qWaitFor([&] { return !gate.ContinueSignalled(); }, 10000)) {
+                qWarning("the worker never came to the gate");
+            }
+        }
+        return Locked([&] { return mWindow->Simulator().HistorySerial(); });
+    }
+
     TStepPreview Next() {
         mWindow->Simulator().Lock();
         const TStepPreview next = mWindow->Simulator().PreviewStep();
@@ -80,7 +95,9 @@ class TSteppingWindowTest : public QObject {
     }
 
     // Imp and counter, started held at the process level: nothing has run yet.
-    void StartHeldDuel() {
+    void StartHeldDuel(int ParaCycles = 1000) {
+        mWindow->SimulatorSettings().SetMaxCycles(ParaCycles);
+        mWindow->SimulatorSettings().SetMaxRounds(8);
         QVERIFY(AddWarrior(ImpSource));
         QVERIFY(AddWarrior(CounterSource));
         Click(QStringLiteral("ButtonManualProcesses1"));
@@ -100,40 +117,47 @@ private slots:
     }
     void cleanup() { mWindow.reset(); }
 
-    // Without a battle that can start, a row's buttons set its throttle up and hold.
+    // Each row's buttons hold the battle at their own granularity, their throttle at
+    // speed 0 granting what they ask for: counts, a "Custom:" count, or "All" (to the
+    // end of the cycle, the round or the battle).
     void rowsGrantTheirThrottle_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("custom");
         QTest::addColumn<int>("granularity");
-        QTest::addColumn<double>("quantity");
-        const double all = std::numeric_limits<double>::max();
+        QTest::addColumn<int>("steps"); // recorded steps, -1 where they are not counted
+        QTest::addColumn<int>("round"); // the round held in, -1 once the battle is over
         QTest::newRow("process 7") << QStringLiteral("ButtonManualProcesses7") << QString()
-                                   << QString() << int{TFormMain::g_warrior} << 7.0;
+                                   << QString() << int{TFormMain::g_warrior} << 7 << 0;
         QTest::newRow("process Custom")
             << QStringLiteral("ButtonManualProcessesCustom")
             << QStringLiteral("EditCustomProcesses") << QStringLiteral("12")
-            << int{TFormMain::g_warrior} << 12.0;
+            << int{TFormMain::g_warrior} << 12 << 0;
+        // From before the first warrior's turn: the two turns of the cycle.
         QTest::newRow("process All") << QStringLiteral("ButtonManualProcessesAll") << QString()
-                                     << QString() << int{TFormMain::g_warrior} << all;
+                                     << QString() << int{TFormMain::g_warrior} << 2 << 0;
         QTest::newRow("warrior 250") << QStringLiteral("ButtonManualWarriors250") << QString()
-                                     << QString() << int{TFormMain::g_process} << 250.0;
+                                     << QString() << int{TFormMain::g_process} << 500 << 0;
+        // 2000 turns of both warriors run across rounds of 1000 cycles.
         QTest::newRow("warrior Custom")
             << QStringLiteral("ButtonManualWarriorsCustom") << QStringLiteral("EditCustomWarriors")
-            << QStringLiteral("2000") << int{TFormMain::g_process} << 2000.0;
+            << QStringLiteral("2000") << int{TFormMain::g_process} << 4000 << 2;
         QTest::newRow("round 5") << QStringLiteral("ButtonManualRounds5") << QString() << QString()
-                                 << int{TFormMain::g_round} << 5.0;
+                                 << int{TFormMain::g_round} << -1 << 5;
         QTest::newRow("round All") << QStringLiteral("ButtonManualRoundsAll") << QString()
-                                   << QString() << int{TFormMain::g_round} << all;
+                                   << QString() << int{TFormMain::g_round} << -1 << -1;
         QTest::newRow("action Operation") << QStringLiteral("ButtonManualOperation") << QString()
-                                          << QString() << int{TFormMain::g_action} << 1.0;
+                                          << QString() << int{TFormMain::g_action} << 1 << 0;
     }
     void rowsGrantTheirThrottle() {
         QFETCH(QString, button);
         QFETCH(QString, edit);
         QFETCH(QString, custom);
         QFETCH(int, granularity);
-        QFETCH(double, quantity);
+        QFETCH(int, steps);
+        QFETCH(int, round);
+        StartHeldDuel();
+        const std::uint64_t before = ParkedSteps();
         if (!edit.isEmpty()) {
             Control<QLineEdit>(edit)->setText(custom);
         }
@@ -143,13 +167,26 @@ private slots:
                 mWindow->Throttle(static_cast<TFormMain::TGranularity>(row));
             QCOMPARE(throttle.Enabled(), row == granularity);
         }
-        const TSpeedThrottle& throttle =
-            mWindow->Throttle(static_cast<TFormMain::TGranularity>(granularity));
-        QCOMPARE(throttle.Speed(), 0.0);
-        QCOMPARE(throttle.Quantity(), quantity);
+        QCOMPARE(mWindow->Throttle(static_cast<TFormMain::TGranularity>(granularity)).Speed(), 0.0);
         QVERIFY(mWindow->Paused());
         // The chosen speed stays ticked for Continue.
         QVERIFY(Control<QRadioButton>(QStringLiteral("RadioButtonCyclesPerSecond"))->isChecked());
+        if (round < 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(!mWindow->Running(), 10000);
+            return;
+        }
+        // Rounds end held before the next round's first cycle.
+        const auto heldAt = granularity == TFormMain::g_round
+                                ? TFormMain::g_cycle
+                                : static_cast<TFormMain::TGranularity>(granularity);
+        QTRY_VERIFY_WITH_TIMEOUT(mWindow->Throttle(heldAt).Enabled() &&
+                                     mWindow->Throttle(heldAt).Quantity() < 1.0,
+                                 10000);
+        const std::uint64_t after = ParkedSteps();
+        if (steps >= 0) {
+            QCOMPARE(after, before + static_cast<std::uint64_t>(steps));
+        }
+        QCOMPARE(Locked([&] { return mWindow->Simulator().Round(); }), round);
     }
 
     // Each row steps a running battle by exactly its count and holds.
@@ -166,9 +203,9 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, steps);
         StartHeldDuel();
-        const std::uint64_t before = SettledSteps();
+        const std::uint64_t before = ParkedSteps();
         Click(button);
-        QCOMPARE(SettledSteps(), before + static_cast<std::uint64_t>(steps));
+        QCOMPARE(ParkedSteps(), before + static_cast<std::uint64_t>(steps));
         QVERIFY(mWindow->Paused());
         QCOMPARE(Control<QPushButton>(QStringLiteral("ButtonPauseUnpause"))->text(),
                  QStringLiteral("Continue"));
@@ -238,15 +275,91 @@ private slots:
                     .arg((impStart + 4) % 8000)),
             3000);
         QVERIFY(mWindow->Paused());
-        const std::uint64_t held = SettledSteps();
+        const std::uint64_t held = ParkedSteps();
 
         // A step goes on from the breakpoint.
         Click(QStringLiteral("ButtonManualProcesses1"));
-        QCOMPARE(SettledSteps(), held + 1);
+        QCOMPARE(ParkedSteps(), held + 1);
 
         Click(QStringLiteral("ButtonStartStop"));
         QVERIFY(!mWindow->Running());
         QVERIFY(!mWindow->Simulator().HasBreakpoints());
+        // The message is about that battle, not the next one.
+        Click(QStringLiteral("ButtonStartStop"));
+        QVERIFY(mWindow->Running());
+        QCOMPARE(mWindow->statusBar()->currentMessage(), QString());
+        Click(QStringLiteral("ButtonStartStop"));
+    }
+
+    // A breakpoint hit by the last turn of a cycle holds the battle before the next
+    // cycle's first step: that is the cycle the status names.
+    void afterABreakpointTheStatusNamesTheNextStepsCycle() {
+        StartHeldDuel();
+        // The counter's loop runs its JMP, one cell after its start, in cycle 1.
+        const int counterStart =
+            Locked([&] { return int{mWindow->Simulator().Warrior(1)->ProcessQueue().GetHead()}; });
+        Locked([&] {
+            mWindow->Simulator().SetBreakpoint((counterStart + 1) % 8000, bk_executed, true);
+            return 0;
+        });
+        Click(QStringLiteral("ButtonPauseUnpause")); // Continue at 25 cycles a second
+        QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().HoldsAtBreakpoint(), 5000);
+        mWindow->TimerVisualizationTimer();
+        const QStringList status = mWindow->ExecutionStatusLines();
+        QVERIFY2(status.contains(QStringLiteral("Cycle: 2 of 1000")),
+                 qPrintable(status.join(QLatin1Char('|'))));
+        QVERIFY(status.contains(QStringLiteral("Warrior: 1 (Imp)")));
+        // The step that comes is indeed the imp's, in cycle 2.
+        Click(QStringLiteral("ButtonManualProcesses1"));
+        ParkedSteps();
+        mWindow->TimerVisualizationTimer();
+        const QList<QStringList> history = mWindow->HistoryRows();
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(history.front().front(), QStringLiteral("1"));
+        QCOMPARE(history.front().back(), QStringLiteral("2"));
+    }
+
+    // After a round-level step the battle holds before the next round's first step,
+    // its warriors placed: the step the status shows is the one F11 then takes.
+    void afterARoundStepTheStatusShowsTheStepThatComes() {
+        StartHeldDuel();
+        Click(QStringLiteral("ButtonManualRounds1"));
+        QTRY_VERIFY_WITH_TIMEOUT(Locked([&] { return mWindow->Simulator().Round(); }) == 1 &&
+                                     Next().mWarrior == 0,
+                                 10000);
+        ParkedSteps();
+        mWindow->TimerVisualizationTimer();
+        const QStringList status = mWindow->ExecutionStatusLines();
+        QVERIFY2(status.contains(QStringLiteral("Round: 2 of 8")),
+                 qPrintable(status.join(QLatin1Char('|'))));
+        QVERIFY(status.contains(QStringLiteral("Cycle: 0 of 1000")));
+        QVERIFY(status.contains(QStringLiteral("Next: Addressing A")));
+        const int shown =
+            status.filter(QStringLiteral("InstructionPointer: ")).value(0).section(' ', 1).toInt();
+        QCOMPARE(shown, Next().mProgramCounter);
+
+        Control<QAction>(QStringLiteral("MenuItemStepAction"))->trigger(); // F11
+        QTRY_COMPARE_WITH_TIMEOUT(Next().mNextAction, sa_addressing_b, 3000);
+        QVERIFY(Next().mUnderWay);
+        QCOMPARE(Next().mProgramCounter, shown);
+        QCOMPARE(Locked([&] { return mWindow->Simulator().Round(); }), 1);
+    }
+
+    // The history lists the round under way: steps of the round before are gone.
+    void theHistoryStartsAgainWithEachRound() {
+        StartHeldDuel(5);
+        // Ten steps end the first round of five cycles; three more run in the next.
+        Control<QLineEdit>(QStringLiteral("EditCustomProcesses"))->setText(QStringLiteral("13"));
+        Click(QStringLiteral("ButtonManualProcessesCustom"));
+        ParkedSteps();
+        mWindow->TimerVisualizationTimer();
+        QVERIFY(mWindow->ExecutionStatusLines().contains(QStringLiteral("Round: 2 of 8")));
+        const QList<QStringList> history = mWindow->HistoryRows();
+        QCOMPARE(history.size(), 3);
+        const QStringList cycles = {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(history[row].back(), cycles[row]);
+        }
     }
 };
 
