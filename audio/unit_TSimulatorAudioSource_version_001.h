@@ -5,6 +5,7 @@
 #include "simulation/unit_Tsimulator_version_001.h"
 
 #include <cstdint>
+#include <vector>
 
 // A battle as the sound hears it: the cycle throttle's speed sets how long
 // each cycle sounds, its pause (or a breakpoint the worker holds at) holds
@@ -35,8 +36,12 @@ public:
             static_cast<std::uint32_t>(mSimulator.Round());
         return view;
     }
+    // A warrior holds a signal only while the simulator reports its battle; one
+    // without is silent.
     double CycleValue(std::int32_t ParaWarrior, std::int32_t ParaCycle) override {
-        return mSimulator.Warrior(ParaWarrior)->AudioSignal()[static_cast<std::size_t>(ParaCycle)];
+        const std::vector<double>& signal = mSimulator.Warrior(ParaWarrior)->AudioSignal();
+        const auto cycle = static_cast<std::size_t>(ParaCycle);
+        return cycle < signal.size() ? signal[cycle] : 0.0;
     }
 
 private:

@@ -1,29 +1,34 @@
 #include "core/unit_TSimulatorProcessQueue_version_001.h"
 
 #include <algorithm>
+#include <bit>
 
 void TSimulatorProcessQueue::SetMaxProcesses(std::int32_t ParaValue) {
     const std::int32_t capacity = std::max<std::int32_t>(ParaValue, 0);
+    const std::size_t length =
+        capacity == 0 ? 0 : std::bit_ceil(static_cast<std::size_t>(capacity));
+    const auto mask = static_cast<std::int32_t>(length == 0 ? 0 : length - 1);
     if (mProcesses > 0) {
         // Lay the held entries out from index 0, oldest first, so that the ring's
         // order survives the new length.
         const std::int32_t kept = std::min(mProcesses, capacity);
-        std::vector<std::int16_t> entries(static_cast<std::size_t>(capacity), 0);
+        std::vector<std::int16_t> entries(length, 0);
         for (std::int32_t i = 0; i < kept; ++i)
             entries[static_cast<std::size_t>(i)] =
-                mQueue[static_cast<std::size_t>((mHead + i) % mMaxProcesses)];
+                mQueue[static_cast<std::size_t>((mHead + i) & mIndexMask)];
         mQueue.swap(entries);
         mHead = 0;
         mProcesses = kept;
-        mTail = capacity == 0 || kept == capacity ? 0 : kept;
+        mTail = kept & mask;
     } else {
-        mQueue.resize(static_cast<std::size_t>(capacity), 0);
-        if (mHead >= capacity) {
+        mQueue.resize(length, 0);
+        if (mHead > mask) {
             mHead = 0;
             mTail = 0;
         }
     }
     mMaxProcesses = capacity;
+    mIndexMask = mask;
 }
 
 void TSimulatorProcessQueue::Reset() {

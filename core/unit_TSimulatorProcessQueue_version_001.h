@@ -2,25 +2,29 @@
 
 // A warrior's process queue: the first-in first-out list of core addresses at which
 // its processes execute next. A fixed-capacity ring buffer; an addition to a full
-// queue is dropped without notice, which is how a warrior's process limit works.
+// queue is dropped without notice, which is how a warrior's process limit works. The
+// ring's length is the capacity rounded up to a power of two, so that an index wraps
+// with a mask: the executor takes one address and queues one or two every step.
 //
 // The queue has no lock. Only the simulator thread changes it, under the simulator
-// lock; other threads read Processes and Head under the same lock. The executor and
-// the round loop may work on the public fields directly, keeping the invariants:
-//   0 <= mProcesses <= mMaxProcesses == mQueue.size()
-//   mHead, mTail in 0..mMaxProcesses-1 (both 0 while the capacity is 0)
-//   mTail == (mHead + mProcesses) mod mMaxProcesses
+// lock; other threads read Processes and GetHead under the same lock. Its invariants:
+//   0 <= mProcesses <= mMaxProcesses <= mQueue.size()
+//   mQueue.size() is mMaxProcesses rounded up to a power of two (0 for capacity 0)
+//   mIndexMask == mQueue.size() - 1 (0 for capacity 0)
+//   mHead, mTail in 0..mIndexMask
+//   mTail == (mHead + mProcesses) & mIndexMask
 
 #include <cstdint>
 #include <vector>
 
 class TSimulatorProcessQueue {
 public:
-    std::vector<std::int16_t> mQueue; // the ring buffer; its length is the capacity
+    std::vector<std::int16_t> mQueue; // the ring buffer
     std::int32_t mHead = 0;           // index of the oldest entry (next to leave)
     std::int32_t mTail = 0;           // index at which the next entry is stored
     std::int32_t mProcesses = 0;      // number of entries held
     std::int32_t mMaxProcesses = 0;   // capacity
+    std::int32_t mIndexMask = 0;      // the ring's length less one
 
     // Empty, with capacity 0: nothing can be added until SetMaxProcesses.
     TSimulatorProcessQueue() = default;
@@ -35,7 +39,7 @@ public:
 
     // Appends ParaAddress; does nothing when the queue is full.
     void EnQueue(std::int16_t ParaAddress) {
-        if (mProcesses + 1 > mMaxProcesses)
+        if (mProcesses >= mMaxProcesses)
             return;
         mQueue[static_cast<std::size_t>(mTail)] = ParaAddress;
         mTail = NextIndex(mTail);
@@ -57,14 +61,10 @@ public:
     std::int16_t GetHead() const {
         return mProcesses <= 0 ? std::int16_t{-1} : mQueue[static_cast<std::size_t>(mHead)];
     }
-    std::int16_t Head() const { return GetHead(); }
 
     // Empties the queue and zeroes the whole buffer; the capacity stays.
     void Reset();
 
-    // The ring index after ParaIndex (0..capacity-1).
-    std::int32_t NextIndex(std::int32_t ParaIndex) const {
-        const std::int32_t next = ParaIndex + 1;
-        return next == mMaxProcesses ? 0 : next;
-    }
+    // The ring index after ParaIndex.
+    std::int32_t NextIndex(std::int32_t ParaIndex) const { return (ParaIndex + 1) & mIndexMask; }
 };

@@ -78,23 +78,3 @@ std::int16_t Tinstruction::WarpAround(int ParaValue, int ParaSize) {
         result = static_cast<std::int16_t>(result + ParaSize);
     return result;
 }
-
-void Tinstruction::SetCode(unsigned ParaCode) {
-    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionCodeClearMask) |
-                                             ((ParaCode & 31u) << 11));
-}
-
-void Tinstruction::SetModifier(unsigned ParaModifier) {
-    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionModifierClearMask) |
-                                             ((ParaModifier & 31u) << 6));
-}
-
-void Tinstruction::SetAddressingA(unsigned ParaAddressing) {
-    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionAddressingAClearMask) |
-                                             ((ParaAddressing & 7u) << 3));
-}
-
-void Tinstruction::SetAddressingB(unsigned ParaAddressing) {
-    mCompressed = static_cast<std::uint16_t>((mCompressed & InstructionAddressingBClearMask) |
-                                             (ParaAddressing & 7u));
-}

@@ -7,8 +7,8 @@
 // Layout of mCompressed (bit 15 most significant):
 //   15..11 opcode (0..17 legal)       10..6 modifier (0..26 legal)
 //    5..3  A addressing mode (0..7)    2..0 B addressing mode (0..7)
-// The upper ten bits (mCompressed & 0xFFC0) name opcode and modifier together; the
-// executor dispatches on that key.
+// The executor dispatches on the whole word: each combination of opcode, modifier and
+// modes has a step of its own.
 
 #include <array>
 #include <cstdint>
@@ -92,7 +92,12 @@ inline constexpr int InstructionCodeTotal = 18;
 inline constexpr int InstructionModifierTotal = 27;
 inline constexpr int InstructionAddressingTotal = 8;
 
-// Masks of the packed word: the field itself, and the mask that clears it.
+// Where each field starts in the packed word, and the masks of the fields: the field
+// itself, and the mask that clears it.
+inline constexpr unsigned InstructionCodeShift = 11;
+inline constexpr unsigned InstructionModifierShift = 6;
+inline constexpr unsigned InstructionAddressingAShift = 3;
+inline constexpr unsigned InstructionAddressingBShift = 0;
 inline constexpr std::uint16_t InstructionCodeMask = 0xF800;
 inline constexpr std::uint16_t InstructionCodeClearMask = 0x07FF;
 inline constexpr std::uint16_t InstructionModifierMask = 0x07C0;
@@ -103,6 +108,8 @@ inline constexpr std::uint16_t InstructionAddressingBMask = 0x0007;
 inline constexpr std::uint16_t InstructionAddressingBClearMask = 0xFFF8;
 // Opcode and modifier together: the executor's dispatch key.
 inline constexpr std::uint16_t InstructionCodeModifierMask = 0xFFC0;
+// Both addressing modes together: A mode * 8 + B mode.
+inline constexpr std::uint16_t InstructionAddressingMask = 0x003F;
 
 // The packed word of the empty cell DAT.F $0, $0 that fills the core before a round.
 inline constexpr std::uint16_t EmptyInstructionCompressed = 265;
@@ -110,8 +117,39 @@ inline constexpr std::uint16_t EmptyInstructionCompressed = 265;
 // Packs the four codes into a word; the codes must fit their field widths.
 constexpr std::uint16_t CompressInstruction(unsigned ParaCode, unsigned ParaModifier,
                                             unsigned ParaAddressingA, unsigned ParaAddressingB) {
-    return static_cast<std::uint16_t>((ParaCode << 11) | (ParaModifier << 6) |
-                                      (ParaAddressingA << 3) | ParaAddressingB);
+    return static_cast<std::uint16_t>((ParaCode << InstructionCodeShift) |
+                                      (ParaModifier << InstructionModifierShift) |
+                                      (ParaAddressingA << InstructionAddressingAShift) |
+                                      (ParaAddressingB << InstructionAddressingBShift));
+}
+
+// The fields of a packed word.
+constexpr unsigned InstructionCodeOf(std::uint16_t ParaWord) {
+    return ParaWord >> InstructionCodeShift;
+}
+constexpr unsigned InstructionModifierOf(std::uint16_t ParaWord) {
+    return (ParaWord & InstructionModifierMask) >> InstructionModifierShift;
+}
+constexpr unsigned InstructionAddressingAOf(std::uint16_t ParaWord) {
+    return (ParaWord & InstructionAddressingAMask) >> InstructionAddressingAShift;
+}
+constexpr unsigned InstructionAddressingBOf(std::uint16_t ParaWord) {
+    return (ParaWord & InstructionAddressingBMask) >> InstructionAddressingBShift;
+}
+// The dispatch key of a word: opcode * 32 + modifier.
+constexpr unsigned InstructionCodeModifierOf(std::uint16_t ParaWord) {
+    return ParaWord >> InstructionModifierShift;
+}
+// Both modes of a word: A mode * 8 + B mode.
+constexpr unsigned InstructionAddressingOf(std::uint16_t ParaWord) {
+    return ParaWord & InstructionAddressingMask;
+}
+
+// A packed word with one field replaced; the value is masked to the field's width.
+constexpr std::uint16_t WithInstructionField(std::uint16_t ParaWord, std::uint16_t ParaFieldMask,
+                                             unsigned ParaShift, unsigned ParaValue) {
+    return static_cast<std::uint16_t>((ParaWord & ~ParaFieldMask) |
+                                      ((ParaValue << ParaShift) & ParaFieldMask));
 }
 
 // ---------------------------------------------------------------- mnemonics
@@ -171,22 +209,36 @@ struct Tinstruction {
     static std::int16_t WarpAround(int ParaValue, int ParaSize);
 
     // Decoded fields.
-    constexpr std::uint8_t Code() const { return static_cast<std::uint8_t>(mCompressed >> 11); }
+    constexpr std::uint8_t Code() const {
+        return static_cast<std::uint8_t>(InstructionCodeOf(mCompressed));
+    }
     constexpr std::uint8_t Modifier() const {
-        return static_cast<std::uint8_t>((mCompressed >> 6) & 31);
+        return static_cast<std::uint8_t>(InstructionModifierOf(mCompressed));
     }
     constexpr std::uint8_t AddressingA() const {
-        return static_cast<std::uint8_t>((mCompressed >> 3) & 7);
+        return static_cast<std::uint8_t>(InstructionAddressingAOf(mCompressed));
     }
     constexpr std::uint8_t AddressingB() const {
-        return static_cast<std::uint8_t>(mCompressed & 7);
+        return static_cast<std::uint8_t>(InstructionAddressingBOf(mCompressed));
     }
 
     // Replace one packed field; the value is masked to the field's width.
-    void SetCode(unsigned ParaCode);
-    void SetModifier(unsigned ParaModifier);
-    void SetAddressingA(unsigned ParaAddressing);
-    void SetAddressingB(unsigned ParaAddressing);
+    constexpr void SetCode(unsigned ParaCode) {
+        mCompressed =
+            WithInstructionField(mCompressed, InstructionCodeMask, InstructionCodeShift, ParaCode);
+    }
+    constexpr void SetModifier(unsigned ParaModifier) {
+        mCompressed = WithInstructionField(mCompressed, InstructionModifierMask,
+                                           InstructionModifierShift, ParaModifier);
+    }
+    constexpr void SetAddressingA(unsigned ParaAddressing) {
+        mCompressed = WithInstructionField(mCompressed, InstructionAddressingAMask,
+                                           InstructionAddressingAShift, ParaAddressing);
+    }
+    constexpr void SetAddressingB(unsigned ParaAddressing) {
+        mCompressed = WithInstructionField(mCompressed, InstructionAddressingBMask,
+                                           InstructionAddressingBShift, ParaAddressing);
+    }
 
     friend constexpr bool operator==(const Tinstruction&, const Tinstruction&) = default;
 };

@@ -8,36 +8,47 @@
 // that hold codes (opcode, modifier, addressing modes) are reduced modulo their own
 // domain instead of CoreSize.
 //
-// All functions are inline: they sit in the executor's innermost loop. The address
-// functions return int: their results index the core before they are stored, and
-// a 16-bit result would be widened again at every use.
+// All functions are inline: they sit in the executor's innermost loop.
 
 #include "core/unit_Tinstruction_version_001.h"
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
-// a + b for a, b in 0..CoreSize-1.
-constexpr int WarpAroundSum(int ParaA, int ParaB, int ParaCoreSize) {
-    int sum = ParaA + ParaB;
-    if (sum >= ParaCoreSize)
-        sum -= ParaCoreSize;
-    return sum;
+// The address functions work on any integer type: the executor computes addresses
+// in the width of a machine address, so that none has to be widened before it
+// indexes the core.
+
+// a + b for a, b in 0..CoreSize-1. Written as the sum less CoreSize unless that is
+// negative, the compiler tests the sign its subtraction leaves instead of comparing
+// again: one instruction less on every address the executor works out.
+template <std::integral TValue>
+constexpr TValue WarpAroundSum(TValue ParaA, std::type_identity_t<TValue> ParaB,
+                               std::type_identity_t<TValue> ParaCoreSize) {
+    const TValue sum = ParaA + ParaB;
+    const TValue wrapped = sum - ParaCoreSize;
+    return wrapped < 0 ? sum : wrapped;
 }
 
 // a - b for a, b in 0..CoreSize-1.
-constexpr int WarpAroundDifference(int ParaA, int ParaB, int ParaCoreSize) {
-    int difference = ParaA - ParaB;
+template <std::integral TValue>
+constexpr TValue WarpAroundDifference(TValue ParaA, std::type_identity_t<TValue> ParaB,
+                                      std::type_identity_t<TValue> ParaCoreSize) {
+    TValue difference = ParaA - ParaB;
     if (difference < 0)
         difference += ParaCoreSize;
     return difference;
 }
 
-constexpr int WarpAroundIncrement(int ParaA, int ParaCoreSize) {
-    return WarpAroundSum(ParaA, 1, ParaCoreSize);
+template <std::integral TValue>
+constexpr TValue WarpAroundIncrement(TValue ParaA, std::type_identity_t<TValue> ParaCoreSize) {
+    return WarpAroundSum<TValue>(ParaA, 1, ParaCoreSize);
 }
 
-constexpr int WarpAroundDecrement(int ParaA, int ParaCoreSize) {
-    return WarpAroundDifference(ParaA, 1, ParaCoreSize);
+template <std::integral TValue>
+constexpr TValue WarpAroundDecrement(TValue ParaA, std::type_identity_t<TValue> ParaCoreSize) {
+    return WarpAroundDifference<TValue>(ParaA, 1, ParaCoreSize);
 }
 
 // (a * b) mod CoreSize; two values below 16384 cannot overflow 32 bits.

@@ -200,6 +200,7 @@ std::int32_t TSpeedThrottle::SleepIfWaitingTimeAvailable(double ParaQuantity) {
         return 0;
     constexpr double longest = std::numeric_limits<std::int32_t>::max();
     const auto planned = static_cast<std::int32_t>(milliseconds < longest ? milliseconds : longest);
+    mSleeps.fetch_add(1);
     mContinueSignal.WaitFor(planned);
     return planned;
 }

@@ -90,6 +90,10 @@ public:
     // Waits on the continue event for ceiling(WaitingTimeAvailable * 1000) ms when that
     // is above 0, returning early when the event is signalled; returns the planned ms.
     std::int32_t SleepIfWaitingTimeAvailable(double ParaQuantity);
+    // How many such waits have begun. A consumer waits only when it is short of units,
+    // so a new wait tells a watcher that the consumer is held at its gate, without
+    // looking at the clock. Any thread, no lock.
+    std::uint64_t Sleeps() const { return mSleeps.load(); }
 
     // Takes ParaValue units out of an enabled throttle's bucket, stopping at 0.
     void QuantityUsed(double ParaValue);
@@ -158,4 +162,5 @@ private:
     double mBucket = 0.0;
     double mMaximumBucketSize = 0.0;
     TGrant mGrant = g_none;
+    std::atomic<std::uint64_t> mSleeps{0};
 };

@@ -27,7 +27,9 @@ TSimulatorWarrior* TSimulatorBattle::AddWarrior(const TsimulatorSettings& ParaSe
         auto warrior = std::make_unique<TSimulatorWarrior>();
         warrior->ProcessQueue().SetMaxProcesses(ParaSettings.MaxProcesses());
         warrior->SetPSpaceSize(ParaSettings.PSpaceSize());
-        warrior->SetAudioSignalSize(ParaSettings.MaxCycles());
+        // No audio signal: the simulator gives one to the warriors of a battle it
+        // reports, as long as that battle's rounds, so that a run nobody listens to
+        // holds no value per cycle.
         mWarrior.resize(slot + 1);
         mWarrior[slot] = std::move(warrior);
     }

@@ -38,8 +38,8 @@ public:
 
     // Appends a warrior and returns it: the next kept warrior as it stands (no size is
     // refreshed, nothing cleared but its PIN), or a new one sized from ParaSettings
-    // (process-queue capacity MaxProcesses, P-space PSpaceSize, audio signal
-    // MaxCycles).
+    // (process-queue capacity MaxProcesses, P-space PSpaceSize) and without an audio
+    // signal, which the simulator sizes for a battle it reports.
     TSimulatorWarrior* AddWarrior(const TsimulatorSettings& ParaSettings);
 
     // Removes and frees the warrior at ParaIndex, moving later ones down one slot, and

@@ -83,12 +83,14 @@ void TSimulator::Start() {
 }
 
 void TSimulator::Stop() {
+    // The attention counter moves first: a worker that sees the stop flag then sees the
+    // counter moved too, and looks at the flags before its next cycle.
+    mAttention.fetch_add(1);
     {
         std::lock_guard<std::mutex> control(mControlMutex);
         mStartSignal = false;
         mStop.store(true);
     }
-    mAttention.fetch_add(1);
     mControlChanged.notify_all();
     // A worker holding at a breakpoint tests the stop flag under this mutex.
     { std::lock_guard<std::mutex> lock(mBreakMutex); }
@@ -311,8 +313,10 @@ void TSimulator::ApplySettings() {
                           [](std::uint8_t ParaKinds) { return ParaKinds != 0; })));
     }
     const auto warriorCount = static_cast<std::size_t>(mSettings.MaxWarriorCount());
-    if (mWarrior.size() != warriorCount)
+    if (mWarrior.size() != warriorCount) {
         mWarrior.resize(warriorCount, nullptr);
+        mStepWarriors.resize(warriorCount);
+    }
     if (mLimits.mCoreSize != mSettings.CoreSize() || mSampleOfValue.empty()) {
         // Bitwise AND, OR and XOR of two numbers stay below 2 * CoreSize.
         mSampleOfValue.resize(2 * coreSize);
@@ -446,37 +450,6 @@ void TSimulator::ExecuteBattle() {
     }
 }
 
-// The cycles of one round, until MaxCycles or until at most one of two or more
-// warriors is left; false when a stop ended the round early. Stretches in which no
-// throttle below the round meters run in the executor's own loop.
-bool TSimulator::ExecuteRoundCycles() {
-    std::int32_t cycle = 0;
-    while (cycle < mLimits.mMaxCycles) {
-        // The executor's loop takes turns; a battle without warriors has none.
-        if (mWarriorCount > 0 && CycleLoopIsUnmetered()) {
-            switch (ExecuteUnmeteredCycles(cycle)) {
-            case cr_stopped:
-                return false;
-            case cr_round_over:
-                return true;
-            case cr_metered: // this cycle runs through the gates below
-                break;
-            }
-        }
-        mCycle.store(cycle, std::memory_order_relaxed);
-        mNextWarriorIndex = 0;
-        if (StopRequested() || !PassGate(mCycleThrottle))
-            return false;
-        ExecuteCycle(cycle);
-        ++mStatistics.mCycles;
-        UseUnit(mCycleThrottle);
-        if (RecordSurvivors(CountWarriorsAlive()))
-            return true;
-        ++cycle;
-    }
-    return true;
-}
-
 // Every battle starts from cleared P-space with cell 0 at -1 (mod CoreSize). A
 // warrior kept by the roster from earlier settings is brought to these sizes here,
 // before the first round, so the executor never reaches past its arrays.
@@ -485,7 +458,9 @@ void TSimulator::PrepareBattleWarriors() {
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
         if (warrior.PSpaceSize() != mLimits.mPSpaceSize)
             warrior.SetPSpaceSize(mLimits.mPSpaceSize);
-        if (warrior.AudioSignalSize() < mLimits.mMaxCycles)
+        // The audio signal is kept only for a listener: a run without reports does not
+        // hold a value for every cycle it might run.
+        if (mReporting && warrior.AudioSignalSize() < mLimits.mMaxCycles)
             warrior.SetAudioSignalSize(mLimits.mMaxCycles);
         warrior.ClearPSpace();
         warrior.PSpace()[0] = static_cast<std::int16_t>(mLimits.mCoreSize - 1);

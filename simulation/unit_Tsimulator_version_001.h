@@ -18,6 +18,7 @@
 
 #include "core/unit_TSimulatorProcessQueue_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
+#include "simulation/executor_steps.h"
 #include "simulation/unit_TRandomWarriorPositionGenerator_version_002.h"
 #include "simulation/unit_TSimulatorWarrior_version_001.h"
 #include "simulation/unit_TSpeedThrottle_version_020.h"
@@ -161,8 +162,6 @@ public:
     // Pause and continue every throttle (disabled throttles ignore it).
     void Pause();
     void UnPause();
-    // Returns at once: a pause takes hold at the worker's next enabled gate.
-    void WaitForPause() {}
     // Lets an idle worker end and releases every waiter in WaitForDone.
     void Terminate();
 
@@ -265,21 +264,6 @@ public:
     void ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceArray& ParaPSpace,
                             double& ParaAudioSample);
 
-    // What a step needs besides its warrior, read once per stretch of cycles: the
-    // arrays do not move while a battle runs, and locals spare the step reloading
-    // them after every mark. Public only so that the executor's helpers can reach
-    // it through one pointer.
-    struct TStepContext {
-        Tinstruction* mCore;
-        std::int32_t mCoreSize;
-        std::int32_t mPSpaceSize;
-        TSimulatorCoreVisualizerCellOwner* mMarkOwner;
-        TSimulatorCoreVisualizerCellOperationType* mMarkType;
-        const double* mSampleOfValue;
-        std::int16_t* mInstructionPointer;
-        bool* mPSpaceRead; // set by every LDP
-    };
-
 private:
     // What a series runs with, read from the settings once at its start.
     struct TBattleLimits {
@@ -306,40 +290,36 @@ private:
     void EndRound();
     void CountRoundResults();
     bool ExecuteRoundCycles();
-    // Records how many warriors are alive after a cycle; true when that ends the
-    // round (at most one left of two or more).
-    bool RecordSurvivors(std::int32_t ParaAlive) {
-        mWarriorsAlive = ParaAlive;
-        return ParaAlive <= AliveThatEndsTheRound(mWarriorCount);
-    }
+    // How a stretch of cycles ended: a stop, the end of the round, or the metering
+    // changed (ParaCycle is then the cycle still to run).
+    enum TCyclesResult { cr_stopped, cr_round_over, cr_metering_changed };
+    // The cycle loop, metered or not, with the windows' reports or without.
+    template <bool Metered, bool Reporting> TCyclesResult RunCycles(std::int32_t& ParaCycle);
+    [[gnu::always_inline]] inline bool TakeTurn(const TStepHandler* ParaSteps,
+                                                const TStepContext& ParaContext,
+                                                const TStepWarrior& ParaWarrior,
+                                                std::int32_t& ParaAlive);
+    std::int32_t PlanMeteredPasses();
+    bool TakeMeteredTurn(const TStepContext& ParaContext, TStepWarrior* ParaTurns,
+                         std::int32_t ParaTurn, std::int32_t& ParaAlive);
+    bool AnotherMeteredPass(std::int32_t& ParaPassesLeft);
+    bool AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult);
+    TStepWarrior* PrepareStepWarriors(bool ParaHeard, std::int32_t ParaCycle);
     // A round of two or more warriors ends once at most one is left; a lone
     // warrior plays its round out.
     static std::int32_t AliveThatEndsTheRound(std::int32_t ParaWarriorCount) {
         return ParaWarriorCount >= 2 ? 1 : -1;
     }
-    void ExecuteCycle(std::int32_t ParaCycle);
-    // How a stretch of unmetered cycles ended: a stop, the end of the round, or a
-    // throttle that meters again (ParaCycle is then the cycle still to run).
-    enum TCyclesResult { cr_stopped, cr_round_over, cr_metered };
-    TCyclesResult ExecuteUnmeteredCycles(std::int32_t& ParaCycle);
-    // The loop itself, once with the reports and once without.
-    template <bool Reporting> TCyclesResult RunUnmeteredCycles(std::int32_t& ParaCycle);
-    bool AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult,
-                         std::int16_t* ParaInstructionPointers);
-    void ExecuteUnmeteredTurns(const TStepContext& ParaContext, std::int32_t ParaCycle);
     // Shows each warrior's next address to readers of the visualizer.
-    void PublishInstructionPointers(std::int16_t* ParaInstructionPointers);
-    // One turn per warrior, no throttle below the cycle level metering, and no
-    // breakpoint to watch for.
-    bool CycleIsUnmetered() const {
+    void PublishInstructionPointers();
+    // One turn per warrior, no throttle metering below the round and no breakpoint to
+    // watch for: whole cycles follow each other at once.
+    bool CycleLoopIsUnmetered() const {
         return !mParallelExecution.load(std::memory_order_relaxed) &&
                mBreakpointCount.load(std::memory_order_relaxed) == 0 &&
-               !mProcessThrottle.IsEnabled() && !mWarriorThrottle.IsEnabled() &&
-               !mActionThrottle.IsEnabled();
+               !mCycleThrottle.IsEnabled() && !mProcessThrottle.IsEnabled() &&
+               !mWarriorThrottle.IsEnabled() && !mActionThrottle.IsEnabled();
     }
-    // The same, and the cycle throttle off as well: whole cycles follow each other
-    // at once.
-    bool CycleLoopIsUnmetered() const { return !mCycleThrottle.IsEnabled() && CycleIsUnmetered(); }
     std::int32_t CountWarriorsAlive() const {
         std::int32_t alive = 0;
         for (std::int32_t i = 0; i < mWarriorCount; ++i)
@@ -360,23 +340,15 @@ private:
                 mCoreVisualizer->CellWarriorIndexData(),
                 mCoreVisualizer->CellOperationTypeData(),
                 mSampleOfValue.data(),
-                mCoreVisualizer->WarriorInstructionPointerData(),
                 &mPSpaceRead};
     }
-    // One step: the body of ExecuteInstruction, with the lock held. The gated form
-    // passes the action gates and may hand the lock over between actions; it is
-    // compiled once, as ExecuteGatedStep. The ungated form is the unmetered loop's:
-    // that loop runs only while the action throttle is disabled, and lets readers
-    // in between cycles, so the step's three actions follow each other at once,
-    // which is what the gates of a disabled throttle would let happen.
-    // The gated step also keeps the debugger's view: the step under way, the history,
-    // and the breakpoints, whose hit it reports with true.
-    bool ExecuteGatedStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
-                          TSimulatorProcessQueue& ParaQueue, const TPSpaceAccess& ParaPSpace,
-                          double& ParaAudioSample);
-    // The debugger's side of a gated step: taken after the fetch, after each
-    // addressing action, and when the step is complete.
-    void BeginWatchedStep(std::int32_t ParaWarriorIndex, std::int32_t ParaProgramCounter);
+    // One step through the gates: the body of ExecuteInstruction, with the lock held,
+    // and the metered loop's step. It passes the action gate before each action and
+    // may hand the lock over between them; it keeps the debugger's view (the step
+    // under way, the history) and reports with true a breakpoint it hit.
+    bool ExecuteGatedStep(const TStepContext& ParaContext, const TStepWarrior& ParaWarrior,
+                          std::int32_t ParaWarriorIndex);
+    // The debugger's side of a gated step once it is complete.
     void EndWatchedStep();
     bool CheckBreakpoints(const TStepPreview& ParaStep);
     void RecordBreakpointHit(std::int32_t ParaCell, TBreakpointKind ParaKind,
@@ -390,11 +362,6 @@ private:
         mHistoryCount = 0;
         ++mHistorySerial;
     }
-    template <bool Gated, bool Reporting>
-    [[gnu::always_inline]] inline void
-    ExecuteStep(const TStepContext& ParaContext, std::int32_t ParaWarriorIndex,
-                TSimulatorProcessQueue& ParaQueue, const TPSpaceAccess& ParaPSpace,
-                double& ParaAudioSample);
 
     // Throttle gates, inline because an unthrottled battle passes four of them per
     // instruction: a disabled throttle is answered from its flag alone. PassGate
@@ -412,7 +379,7 @@ private:
     bool WaitAtEnabledGate(TSpeedThrottle& ParaThrottle);
     void UseEnabledUnit(TSpeedThrottle& ParaThrottle);
     void ResetThrottle(TSpeedThrottle& ParaThrottle);
-    bool StopRequested() const { return mStop.load(std::memory_order_relaxed); }
+    bool StopRequested() const { return mStop.load(std::memory_order_acquire); }
 
     // The worker's side of the simulator lock.
     void AcquireWorkerLock();
@@ -453,6 +420,10 @@ private:
     std::int64_t mInstructionsExecuted = 0;
     // The audio sample of each value the executor sounds, ((v / CoreSize) - 0.5) * 2.
     std::vector<double> mSampleOfValue;
+    // The steps' view of the working warriors, one entry per place in the working
+    // list, and the audio value of metered steps that nobody hears.
+    std::vector<TStepWarrior> mStepWarriors;
+    double mUnheardSample = 0.0;
     std::vector<std::int32_t> mFirstRoundPositions;
     std::vector<std::vector<std::int32_t>> mRoundPositions;
     std::vector<std::int32_t> mDrawnPositions; // the round under way's, when drawn
@@ -467,7 +438,6 @@ private:
     // working warrior whose turn comes next when no step is under way.
     TStepPreview mStepUnderWay;
     TStepPreview mLastWatchedStep;
-    bool mWatchedStepCompleted = false;
     std::int32_t mNextWarriorIndex = 0;
     // Breakpoint kinds per cell, written by readers under the lock; the count lets
     // the worker decide lock-free whether to watch.

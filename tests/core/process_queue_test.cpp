@@ -23,10 +23,9 @@ protected:
     void ExpectInvariants() const {
         EXPECT_GE(mQueue.mProcesses, 0);
         EXPECT_LE(mQueue.mProcesses, mQueue.mMaxProcesses);
-        EXPECT_EQ(static_cast<std::int32_t>(mQueue.mQueue.size()), mQueue.mMaxProcesses);
-        if (mQueue.mMaxProcesses > 0) {
-            EXPECT_EQ(mQueue.mTail, (mQueue.mHead + mQueue.mProcesses) % mQueue.mMaxProcesses);
-        }
+        EXPECT_EQ(mQueue.mQueue.size(), 4u) << "capacity 3 rounded up to a power of two";
+        EXPECT_EQ(mQueue.mIndexMask, 3);
+        EXPECT_EQ(mQueue.mTail, (mQueue.mHead + mQueue.mProcesses) & mQueue.mIndexMask);
     }
 
     TSimulatorProcessQueue mQueue;
@@ -60,7 +59,6 @@ TEST_F(ProcessQueueOfThree, HeadPeeksWithoutTaking) {
     mQueue.EnQueue(7);
     mQueue.EnQueue(8);
     EXPECT_EQ(mQueue.GetHead(), 7);
-    EXPECT_EQ(mQueue.Head(), 7);
     EXPECT_EQ(mQueue.Processes(), 2);
     EXPECT_EQ(Drain(), (std::vector<std::int16_t>{7, 8}));
 }
@@ -74,7 +72,7 @@ TEST_F(ProcessQueueOfThree, ResetEmptiesAndKeepsCapacity) {
     EXPECT_EQ(mQueue.Processes(), 0);
     EXPECT_EQ(mQueue.GetHead(), -1);
     EXPECT_EQ(mQueue.MaxProcesses(), 3);
-    EXPECT_EQ(mQueue.mQueue, (std::vector<std::int16_t>{0, 0, 0}));
+    EXPECT_EQ(mQueue.mQueue, (std::vector<std::int16_t>{0, 0, 0, 0}));
     ExpectInvariants();
 }
 
@@ -101,11 +99,11 @@ TEST_F(ProcessQueueOfThree, ResizingKeepsHeldEntriesInOrder) {
         TSimulatorProcessQueue queue;
         queue.SetMaxProcesses(3);
         std::int16_t address = 0;
-        queue.EnQueue(0);
-        queue.EnQueue(1);
-        queue.DeQueue(address);
-        queue.DeQueue(address);
-        queue.EnQueue(2); // stored at index 2
+        for (std::int16_t passing : {0, 1, 8}) {
+            queue.EnQueue(passing);
+            queue.DeQueue(address);
+        }
+        queue.EnQueue(2); // stored at index 3, the ring's last
         queue.EnQueue(3); // wraps to index 0
         queue.SetMaxProcesses(c.capacity);
         EXPECT_EQ(queue.MaxProcesses(), c.capacity);

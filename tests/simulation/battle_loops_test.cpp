@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -441,8 +442,40 @@ TEST(MeteringTest, BattlesWithoutReportsAreTheSame) {
     }
 }
 
-// The unmetered loop picks the operand evaluation by the instruction's pair of
-// modes; the gated step tests each mode. Every pair must come to the same core:
+// A reported battle gives each warrior an audio value for every cycle it may run; one
+// that nobody hears gives none, so that its memory does not grow with the cycle limit.
+TEST_F(BattleLoopsTest, OnlyAReportedBattleHoldsAnAudioSignal) {
+    Limit(1, 5000);
+    TSimulatorWarrior& first = mRig.AddWarrior({Loop});
+    TSimulatorWarrior& second = mRig.AddWarrior({Loop});
+    Simulator().SetReporting(false);
+    mRig.Run();
+    EXPECT_EQ(Simulator().SeriesStatistics().mCycles, 5000);
+    EXPECT_EQ(first.AudioSignalSize(), 0);
+    EXPECT_EQ(second.AudioSignalSize(), 0);
+    Simulator().SetReporting(true);
+    mRig.Run();
+    EXPECT_EQ(first.AudioSignalSize(), 5000);
+    EXPECT_EQ(second.AudioSignalSize(), 5000);
+}
+
+// The largest cycle limit costs a run without reports nothing: a round that ends at
+// once holds no value for the cycles it might have run.
+TEST_F(BattleLoopsTest, TheLargestCycleLimitAllocatesNothingWithoutReports) {
+    Limit(1, std::numeric_limits<std::int32_t>::max());
+    TSimulatorWarrior& survivor = mRig.AddWarrior({Loop});
+    TSimulatorWarrior& loser = mRig.AddWarrior({Dead});
+    Simulator().SetReporting(false);
+    mRig.Run();
+    EXPECT_EQ(Simulator().SeriesStatistics().mCycles, 1);
+    EXPECT_EQ(survivor.Score(), 3);
+    EXPECT_EQ(loser.Score(), 0);
+    EXPECT_EQ(survivor.AudioSignalSize(), 0);
+    EXPECT_EQ(loser.AudioSignalSize(), 0);
+}
+
+// The unmetered loop has a step for each pair of modes; the gated step evaluates
+// each mode as it finds it. Every pair must come to the same core:
 // the copying MOV.I and the reading ADD.F loop over cells their own operands move.
 TEST(MeteringTest, EveryPairOfModesEvaluatesAlikeInEveryLoop) {
     const auto play = [](int ParaModeA, int ParaModeB, bool ParaMetered) {

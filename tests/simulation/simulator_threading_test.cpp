@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace simulator_test;
 using namespace std::chrono_literals;
@@ -85,16 +88,27 @@ TEST(SimulatorThreadingTest, StopWhilePausedEndsTheSeries) {
     EXPECT_FALSE(duel.mSimulator->WaitForDone(0));
 }
 
+// Waits until ParaThrottle's consumer begins another wait: it is then held at that
+// throttle's gate with nothing to let through, so whatever it has done shows.
+bool HeldAtTheGate(const TSpeedThrottle& ParaThrottle) {
+    const std::uint64_t sleeps = ParaThrottle.Sleeps();
+    return Eventually([&] { return ParaThrottle.Sleeps() > sleeps; });
+}
+
 TEST(SimulatorThreadingTest, PauseHoldsTheWorkerAtTheNextCycleGate) {
     LongDuel duel;
-    duel.mSimulator->CycleThrottle().SetSpeed(1e6);
-    duel.mSimulator->CycleThrottle().SetEnabled(true);
+    TSpeedThrottle& cycles = duel.mSimulator->CycleThrottle();
+    cycles.SetSpeed(1e6);
+    // A worker held by the pause waits again at the gate every 20 ms.
+    cycles.SetMaximumWaitingTime(0.02);
+    cycles.SetEnabled(true);
     duel.mSimulator->Start();
     ASSERT_TRUE(Eventually([&] { return duel.LockedCycle() > 0; }));
     duel.mSimulator->Pause();
-    std::this_thread::sleep_for(50ms);
+    // A wait begun after the pause is at a gate the pause keeps shut.
+    ASSERT_TRUE(HeldAtTheGate(cycles));
     const std::int32_t held = duel.LockedCycle();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(HeldAtTheGate(cycles));
     EXPECT_EQ(duel.LockedCycle(), held);
     duel.mSimulator->UnPause();
     EXPECT_TRUE(Eventually([&] { return duel.LockedCycle() != held; }));
@@ -104,34 +118,44 @@ TEST(SimulatorThreadingTest, ManualSteppingRunsExactlyTheCyclesGranted) {
     LongDuel duel;
     TSpeedThrottle& cycles = duel.mSimulator->CycleThrottle();
     cycles.SetSpeed(0.0);
+    cycles.SetMaximumWaitingTime(0.02);
     cycles.SetEnabled(true);
     duel.mSimulator->Start();
-    // The round start empties the bucket; grant again until the grant took.
-    ASSERT_TRUE(Eventually([&] {
-        if (duel.LockedCycle() > 0)
-            return true;
-        cycles.SetQuantity(5);
-        return false;
-    }));
-    std::this_thread::sleep_for(100ms);
+    // Held at the first cycle's gate, after the round start emptied the bucket.
+    ASSERT_TRUE(Eventually([&] { return cycles.Sleeps() > 0; }));
+    cycles.SetQuantity(5);
+    ASSERT_TRUE(Eventually([&] { return duel.LockedCycle() >= 5; }));
+    ASSERT_TRUE(HeldAtTheGate(cycles));
     EXPECT_EQ(duel.LockedCycle(), 5); // waiting at the gate of cycle 5
     cycles.SetQuantity(3);
-    EXPECT_TRUE(Eventually([&] { return duel.LockedCycle() == 8; }));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(Eventually([&] { return duel.LockedCycle() >= 8; }));
+    ASSERT_TRUE(HeldAtTheGate(cycles));
     EXPECT_EQ(duel.LockedCycle(), 8);
 }
 
+// The worker lets a reader in between two cycles, not at the end of a round: the
+// cycle a reader finds once it has the lock is a few past the one it saw before it
+// asked (counted on into the next round when one began). Looking and asking are two acts, and a
+// cycle of two imps is shorter than one request reaching the worker from another processor, so a
+// few cycles pass between them; the median leaves out a reader put to sleep in between. Measured in
+// cycles, the figure does not depend on how busy the machine is.
 TEST(SimulatorThreadingTest, ReadersGetTheLockWhileAnUnthrottledBattleRuns) {
     TSimulatorRig rig;
     rig.mSettings.SetMaxRounds(1000000);
     rig.AddWarrior({Imp});
     rig.AddWarrior({Imp});
     rig.mSimulator->Start();
+    ASSERT_TRUE(Eventually([&] { return rig.mSimulator->Cycle() > 0; }));
+    std::vector<std::int32_t> waits;
     std::thread reader([&] {
         for (int i = 0; i < 50; ++i) {
+            const std::int32_t asked = rig.mSimulator->Cycle();
             rig.mSimulator->Lock();
+            const std::int32_t got = rig.mSimulator->Cycle();
             rig.mVisualizer.Draw();
             rig.mSimulator->UnLock();
+            const std::int32_t roundLength = rig.mSettings.MaxCycles();
+            waits.push_back(got >= asked ? got - asked : roundLength - asked + got);
             std::this_thread::sleep_for(1ms);
         }
     });
@@ -139,6 +163,8 @@ TEST(SimulatorThreadingTest, ReadersGetTheLockWhileAnUnthrottledBattleRuns) {
     EXPECT_FALSE(rig.mSimulator->WaitForDone(0)) << "the battle ended before the reader did";
     rig.mSimulator->Stop();
     rig.mSimulator->WaitForDone();
+    std::nth_element(waits.begin(), waits.begin() + waits.size() / 2, waits.end());
+    EXPECT_LE(waits[waits.size() / 2], 100) << "cycles run while a reader waited";
 }
 
 // A stop requested while a reader holds the lock, wherever the worker let it go
@@ -184,6 +210,7 @@ protected:
         mPSpace.assign(500, 0);
         TSpeedThrottle& actions = mRig.mSimulator->ActionThrottle();
         actions.SetSpeed(0.0);
+        actions.SetMaximumWaitingTime(0.02);
         actions.SetEnabled(true);
     }
 
@@ -217,17 +244,17 @@ TEST_F(ActionGateTest, EachUnitReleasesExactlyOneAction) {
     TSpeedThrottle& actions = mRig.mSimulator->ActionThrottle();
 
     ASSERT_TRUE(Eventually([&] { return LockedMark(100) == scv_cot_executed; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(HeldAtTheGate(actions));
     EXPECT_EQ(LockedCell(105).mValueB, 10) << "addressing A ran without a unit";
 
     actions.SetQuantity(1);
     ASSERT_TRUE(Eventually([&] { return LockedCell(105).mValueB == 9; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(HeldAtTheGate(actions));
     EXPECT_EQ(LockedCell(106).mValueB, 20) << "addressing B ran without a unit";
 
     actions.SetQuantity(1);
     ASSERT_TRUE(Eventually([&] { return LockedCell(106).mValueB == 19; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(HeldAtTheGate(actions));
     EXPECT_EQ(LockedMark(125), scv_cot_none) << "the operation ran without a unit";
 
     actions.SetQuantity(1);

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <thread>
 
 using namespace simulator_test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -53,16 +51,16 @@ struct SteppedBattle : TSimulatorRig {
     std::uint64_t Serial() {
         return Locked([](TSimulator& ParaSimulator) { return ParaSimulator.HistorySerial(); });
     }
-    // Waits until the serial stops moving and returns it.
+    // Waits until the worker begins another wait at the throttle's gate: with nothing
+    // left to let through it is held there, and whatever it has done shows.
+    bool HeldAtTheGate() {
+        const std::uint64_t sleeps = mThrottle.Sleeps();
+        return Eventually([&] { return mThrottle.Sleeps() > sleeps; });
+    }
+    // The serial once the worker is held at the gate.
     std::uint64_t SettledSerial() {
-        std::uint64_t last = Serial();
-        for (;;) {
-            std::this_thread::sleep_for(60ms);
-            const std::uint64_t now = Serial();
-            if (now == last)
-                return now;
-            last = now;
-        }
+        EXPECT_TRUE(HeldAtTheGate());
+        return Serial();
     }
 
     TSpeedThrottle& mThrottle;
@@ -105,7 +103,7 @@ TEST(SteppingTest, RoundsGrantedRunWholeRoundsAndHold) {
                    1 &&
                battle.Locked([](TSimulator& ParaSimulator) { return ParaSimulator.Cycle(); }) == 9;
     }));
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(battle.HeldAtTheGate());
     EXPECT_EQ(battle.Locked([](TSimulator& ParaSimulator) { return ParaSimulator.Round(); }), 1);
     EXPECT_EQ(battle.mThrottle.Quantity(), 0.0);
 }

@@ -76,12 +76,14 @@ TEST_F(Roster, NewWarriorsAreSizedFromTheSettings) {
     EXPECT_EQ(mBattle.GetWarrior(0), warrior);
     EXPECT_EQ(warrior->ProcessQueue().MaxProcesses(), 64);
     EXPECT_EQ(warrior->PSpaceSize(), 7);
-    EXPECT_EQ(warrior->AudioSignalSize(), 300);
+    // The simulator gives it one when it reports a battle.
+    EXPECT_EQ(warrior->AudioSignalSize(), 0);
 }
 
 TEST_F(Roster, ResetKeepsWarriorsForReuseUnchanged) {
     const std::vector<TSimulatorWarrior*> first = Add(5);
     first[0]->SetScore(9);
+    first[0]->SetAudioSignalSize(50);
     mBattle.Reset();
     EXPECT_EQ(mBattle.WarriorCount(), 0);
     EXPECT_EQ(mBattle.PoolSize(), 5);
@@ -93,7 +95,7 @@ TEST_F(Roster, ResetKeepsWarriorsForReuseUnchanged) {
     EXPECT_EQ(second, (std::vector<TSimulatorWarrior*>{first[0], first[1], first[2]}));
     EXPECT_EQ(second[0]->Score(), 9);
     EXPECT_EQ(second[0]->ProcessQueue().MaxProcesses(), 8000);
-    EXPECT_EQ(second[0]->AudioSignalSize(), 80000);
+    EXPECT_EQ(second[0]->AudioSignalSize(), 50);
     EXPECT_EQ(mBattle.PoolSize(), 5);
     // Kept warriors are not part of the roster.
     EXPECT_EQ(mBattle.GetWarrior(3), nullptr);
