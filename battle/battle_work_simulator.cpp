@@ -48,13 +48,13 @@ TBattleWorkResult TBattleWorkSimulator::Fight(std::span<const TLoadedWarrior> Pa
         PackRedcodeWarrior(warrior.mWarrior, fighter, mSettings.CoreSize());
         fighter.SetPSpacePin(warrior.mPin);
     }
-    std::vector<std::vector<std::int32_t>> starts;
-    starts.reserve(static_cast<std::size_t>(std::max(ParaWork.mRounds, 0)));
-    for (std::int32_t round = 0; round < ParaWork.mRounds; ++round)
-        starts.push_back(mPlacer.PlaceRound(mSetup.mSeed, ParaWork.mStream,
-                                            std::int64_t{ParaWork.mFirstRound} + round,
-                                            warriorCount, mSetup.mFirstRoundStarts));
-    mSimulator.SetRoundPositions(std::move(starts));
+    // Each round is placed as it starts, so a work of a million rounds holds the
+    // starts of one.
+    mSimulator.SetRoundPlacer([this, stream = ParaWork.mStream, firstRound = ParaWork.mFirstRound,
+                               warriorCount](std::int32_t ParaRound) {
+        return mPlacer.PlaceRound(mSetup.mSeed, stream, std::int64_t{firstRound} + ParaRound,
+                                  warriorCount, mSetup.mFirstRoundStarts);
+    });
     mSimulator.Start();
     WaitUnlessCancelled(ParaCancel);
 

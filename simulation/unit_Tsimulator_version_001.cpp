@@ -63,13 +63,9 @@ void TSimulator::SetFirstRoundPositions(std::vector<std::int32_t> ParaPositions)
     mFirstRoundPositions = std::move(ParaPositions);
 }
 
-void TSimulator::SetRoundPositions(std::vector<std::vector<std::int32_t>> ParaPositions) {
+void TSimulator::SetRoundPlacer(TRoundPlacer ParaPlacer) {
     std::lock_guard<std::mutex> control(mControlMutex);
-    mRoundPositions = std::move(ParaPositions);
-    for (std::vector<std::int32_t>& round : mRoundPositions)
-        for (std::int32_t& position : round)
-            if (position >= 0)
-                position = ReduceModulo(position, mSettings.CoreSize());
+    mRoundPlacer = std::move(ParaPlacer);
 }
 
 // ------------------------------------------------------------------ control
@@ -524,11 +520,15 @@ void TSimulator::PrepareRound(std::int32_t ParaRound) {
 }
 
 // Where the warriors start in this round (-1: left out for want of room): the
-// planned starts when the round has them, else drawn now, the first round's
-// fixed ones first.
+// placer's, when there is one, else drawn now, the first round's fixed ones first.
 const std::vector<std::int32_t>& TSimulator::RoundPositions(std::int32_t ParaRound) {
-    if (static_cast<std::size_t>(ParaRound) < mRoundPositions.size())
-        return mRoundPositions[static_cast<std::size_t>(ParaRound)];
+    if (mRoundPlacer) {
+        mDrawnPositions = mRoundPlacer(ParaRound);
+        for (std::int32_t& position : mDrawnPositions)
+            if (position >= 0)
+                position = ReduceModulo(position, mLimits.mCoreSize);
+        return mDrawnPositions;
+    }
     static const std::vector<std::int32_t> noneFixed;
     mRandomWarriorPositionGenerator.PlaceRound(
         mWarriorCount, ParaRound == 0 ? mFirstRoundPositions : noneFixed, mDrawnPositions);

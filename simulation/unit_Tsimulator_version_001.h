@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -136,13 +137,16 @@ public:
     // ones in the first round clear of the fixed blocks. An empty list (the
     // default) fixes nothing. Set while no series runs.
     void SetFirstRoundPositions(std::vector<std::int32_t> ParaPositions);
-    // Plans the starts of every round of each battle: round r places warrior k at
-    // ParaPositions[r][k] (reduced into the core), and leaves out a warrior whose
-    // entry is negative or missing, as a placement without room does. Rounds beyond
-    // the list are placed as usual. With the starts a single run would draw, the
-    // rounds of one series can be shared out among several simulators. Set while
-    // no series runs.
-    void SetRoundPositions(std::vector<std::vector<std::int32_t>> ParaPositions);
+    // Where the warriors of round r (from 0) of each battle start: the placer is
+    // asked as the round is prepared, and places warrior k at its entry k (reduced
+    // into the core), leaving out a warrior whose entry is negative or missing, as a
+    // placement without room does. Asked round by round, so that a series holds one
+    // round's starts however many rounds it has. With the starts a single run would
+    // draw, the rounds of one series can be shared out among several simulators.
+    // Without a placer (the default) rounds are placed as usual. Set while no series
+    // runs; the placer is called on the simulator's thread.
+    using TRoundPlacer = std::function<std::vector<std::int32_t>(std::int32_t ParaRound)>;
+    void SetRoundPlacer(TRoundPlacer ParaPlacer);
     // Whether an LDP executed in the last series: only then can a round depend on
     // the rounds before it. Read once the series has ended.
     bool PSpaceWasRead() const { return mPSpaceRead; }
@@ -425,8 +429,8 @@ private:
     std::vector<TStepWarrior> mStepWarriors;
     double mUnheardSample = 0.0;
     std::vector<std::int32_t> mFirstRoundPositions;
-    std::vector<std::vector<std::int32_t>> mRoundPositions;
-    std::vector<std::int32_t> mDrawnPositions; // the round under way's, when drawn
+    TRoundPlacer mRoundPlacer;
+    std::vector<std::int32_t> mDrawnPositions; // the round under way's
     bool mPSpaceRead = false;
     bool mReporting = true;
     // The P-spaces shared by warriors of one PIN in the battle under way, one per
