@@ -10,6 +10,17 @@ namespace {
 // The stand-in for every illegal opcode (18..31) or modifier (27..31).
 constexpr unsigned IllegalCode = 31;
 
+// Whether each pair of modes gets a step of its own. That is what makes the fast loop
+// fast, but it is some sixteen thousand functions: a sanitizer or debug build would
+// spend the better part of an hour and over 10 GB compiling them, so there every
+// opcode and modifier gets one step that evaluates its modes as it runs. Both kinds
+// are made from the same helpers and give the same results.
+#ifdef QUORVANE_ONE_STEP_FOR_ALL_MODES
+constexpr bool StepPerModePair = false;
+#else
+constexpr bool StepPerModePair = true;
+#endif
+
 // A step of one opcode, modifier and pair of modes (A mode * 8 + B mode). The
 // operation reads a cell in place of its register when nothing can change that cell
 // between the operand's evaluation and the operation: the A register needs a copy
@@ -61,7 +72,7 @@ bool StepOfAnyModes(const TStepContext& ParaContext, const TStepWarrior& ParaWar
 // what behaves like them) get a step per pair.
 template <unsigned Code, unsigned Modifier, bool Reporting>
 constexpr std::array<TStepHandler, 64> MakeModeSteps() {
-    if constexpr (IsLegal(Code, Modifier) && IsStandardModifier(Modifier)) {
+    if constexpr (StepPerModePair && IsLegal(Code, Modifier) && IsStandardModifier(Modifier)) {
         return []<std::size_t... Modes>(std::index_sequence<Modes...>) {
             return std::array<TStepHandler, 64>{&Step<Code, Modifier, Modes, Reporting>...};
         }
