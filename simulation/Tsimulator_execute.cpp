@@ -436,17 +436,10 @@ bool TSimulator::AnotherMeteredPass(std::int32_t& ParaPassesLeft) {
 
 // Deals with what moved the attention counter, between two unmetered cycles: false,
 // with the reason in ParaResult, when the loop must end; true once a waiting reader
-// has had the lock.
+// has had the lock. The flags are looked at after the reader: what it asked for while
+// it held the lock (a stop, a throttle) is seen before the next turn.
 bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult) {
     ParaSeen = mAttention.load(std::memory_order_acquire);
-    if (StopRequested()) {
-        ParaResult = cr_stopped;
-        return false;
-    }
-    if (!CycleLoopIsUnmetered()) {
-        ParaResult = cr_metering_changed;
-        return false;
-    }
     if (mLockRequests.load(std::memory_order_relaxed) != 0) {
         PublishInstructionPointers();
         HandOverLock();
@@ -454,6 +447,14 @@ bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaRes
         // keeps the loop looking at the next cycle.
         if (mLockRequests.load(std::memory_order_relaxed) != 0)
             --ParaSeen;
+    }
+    if (StopRequested()) {
+        ParaResult = cr_stopped;
+        return false;
+    }
+    if (!CycleLoopIsUnmetered()) {
+        ParaResult = cr_metering_changed;
+        return false;
     }
     return true;
 }

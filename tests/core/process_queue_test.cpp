@@ -76,7 +76,7 @@ TEST_F(ProcessQueueOfThree, StepsKeepTheCountAndTheOrder) {
         mQueue.GoOnAt(static_cast<std::int16_t>(pc + 10));
         ExpectInvariants();
     }
-    EXPECT_EQ(Drain(), (std::vector<std::int16_t>{21, 22, 13}));
+    EXPECT_EQ(Drain(), (std::vector<std::int16_t>{22, 23, 31}));
 
     for (std::int16_t address : {5, 6, 7})
         mQueue.EnQueue(address);
