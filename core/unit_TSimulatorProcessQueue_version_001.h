@@ -56,6 +56,23 @@ public:
         return true;
     }
 
+    // A step's use of the queue. The step takes the oldest address; the process stays
+    // counted, under way, until the step says what becomes of it: it goes on at one
+    // address (the place it held is free for it, so there is always room), or it ends.
+    // Between the take and that, mTail == (mHead + mProcesses - 1) & mIndexMask.
+    bool TakeForStep(std::int16_t& ParaAddress) {
+        if (mProcesses <= 0)
+            return false;
+        ParaAddress = mQueue[static_cast<std::size_t>(mHead)];
+        mHead = NextIndex(mHead);
+        return true;
+    }
+    void GoOnAt(std::int16_t ParaAddress) {
+        mQueue[static_cast<std::size_t>(mTail)] = ParaAddress;
+        mTail = NextIndex(mTail);
+    }
+    void EndTaken() { --mProcesses; }
+
     // The address that leaves next, without removing it; -1 when the queue is empty.
     // The simulator shows it as the warrior's instruction pointer.
     std::int16_t GetHead() const {

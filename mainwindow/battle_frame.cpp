@@ -111,15 +111,7 @@ void TBattleFrame::CaptureStatus(TSimulator& ParaSimulator, const TView& ParaVie
     };
     status.mAtPointerA = cellAt(status.mNext.mPointerA);
     status.mAtPointerB = cellAt(status.mNext.mPointerB);
-    // The process of a step under way is off the queue until the step ends, yet
-    // still the warrior's, here and in the list.
-    const bool stepUnderWay = status.mNext.mUnderWay && shown == status.mNext.mWarrior;
-    status.mProcesses =
-        ParaSimulator.Warrior(shown)->ProcessQueue().Processes() + (stepUnderWay ? 1 : 0);
-    if (stepUnderWay && status.mWarriorIndex >= 0 &&
-        static_cast<std::size_t>(status.mWarriorIndex) < mProcessCounts.size()) {
-        ++mProcessCounts[static_cast<std::size_t>(status.mWarriorIndex)];
-    }
+    status.mProcesses = ParaSimulator.Warrior(shown)->ProcessQueue().Processes();
     status.mShowNextStep = ParaView.mShowNextStep;
     mStatus = status;
     CaptureNextStepPosition(ParaSimulator, ParaView);

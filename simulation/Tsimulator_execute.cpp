@@ -40,14 +40,14 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
 }
 
 // Called with the worker lock held; returns with it held. Each action passes the
-// action gate first; a stop noticed there abandons the step (the process already
-// taken off the queue stays lost, the earlier actions' effects stay). Whether the
+// action gate first; a stop noticed there abandons the step (the process it took
+// ends, the earlier actions' effects stay). Whether the
 // action throttle meters is read once per step: a change takes effect at the next.
 // Unmetered, the gates only hand the lock to a reader that waits for it.
 bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, const TStepWarrior& ParaWarrior,
                                   std::int32_t ParaWarriorIndex) {
     std::int16_t programCounter = 0;
-    if (!ParaWarrior.mQueue->DeQueue(programCounter))
+    if (!ParaWarrior.mQueue->TakeForStep(programCounter))
         return false;
     ++mInstructionsExecuted;
     Tinstruction* const core = ParaContext.mCore;
@@ -69,9 +69,14 @@ bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, const TStepWa
         if (metered)
             UseEnabledUnit(mActionThrottle);
     };
+    // The process stays lost: the queue is whole again without it.
+    const auto abandon = [&ParaWarrior] {
+        ParaWarrior.mQueue->EndTaken();
+        return false;
+    };
     TGatedOperands operands{pc, -1, -1, {}, {}};
     if (!passActionGate())
-        return false;
+        return abandon();
     operands.mX = executor::EvaluateOperandOfMode<executor::op_a>(
         instruction.AddressingA(), core, coreSize, pc, instruction, instruction.mValueA,
         operands.mA, report);
@@ -80,7 +85,7 @@ bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, const TStepWa
     useAction();
 
     if (!passActionGate())
-        return false;
+        return abandon();
     operands.mW = executor::EvaluateOperandOfMode<executor::op_b>(
         instruction.AddressingB(), core, coreSize, pc, instruction, instruction.mValueB,
         operands.mB, report);
@@ -89,7 +94,7 @@ bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, const TStepWa
     useAction();
 
     if (!passActionGate())
-        return false;
+        return abandon();
     useAction(); // the operation's unit is taken before the operation
     OperationHandlers()[InstructionCodeModifierOf(instruction.mCompressed)](ParaContext,
                                                                             ParaWarrior, operands);
@@ -206,7 +211,10 @@ bool TSimulator::ExecuteRoundCycles() {
         // The unmetered loop takes turns; a battle without warriors has none.
         const bool unmetered = mWarriorCount > 0 && CycleLoopIsUnmetered();
         TCyclesResult result;
-        if (unmetered)
+        if (unmetered && mWarriorCount == 2)
+            result = mReporting ? RunCycles<false, true, true>(cycle)
+                                : RunCycles<false, false, true>(cycle);
+        else if (unmetered)
             result = mReporting ? RunCycles<false, true>(cycle) : RunCycles<false, false>(cycle);
         else
             result = mReporting ? RunCycles<true, true>(cycle) : RunCycles<true, false>(cycle);
@@ -232,16 +240,17 @@ TStepWarrior* TSimulator::PrepareStepWarriors(bool ParaHeard, std::int32_t ParaC
 // test, the turns, the count of survivors. One turn a pass per warrior, so the loop
 // runs turn by turn and does a pass's and a cycle's bookkeeping when the turns wrap
 // round: a loop over cycles around a loop over warriors makes the compiler shuffle the
-// loop's state between registers and memory twice a cycle.
+// loop's state between registers and memory twice a cycle. A duel's two turns are
+// written out instead.
 //
 // Metered, the cycle, every pass and every turn pass their gates, every step is the
 // gated one, and whether the loop may run unmetered again is looked at before every
-// cycle. Unmetered, the turns follow each other with no test between them but the
-// stop test, and the attention counter, read once a cycle, tells when a reader waits
-// for the lock, a throttle or a breakpoint was set, or a stop was asked for. A stop
-// noticed before a turn cuts the cycle short; the cycle counts as run, and unless it
-// decided the round the loop ends stopped.
-template <bool Metered, bool Reporting>
+// cycle; a stop noticed before a turn cuts the cycle short, the cycle counts as run,
+// and unless it decided the round the loop ends stopped. Unmetered, the turns follow
+// each other with no test between them, and the attention counter, read once a
+// cycle, tells when a reader waits for the lock, a throttle or a breakpoint was set,
+// or a stop was asked for.
+template <bool Metered, bool Reporting, bool Duel>
 TSimulator::TCyclesResult TSimulator::RunCycles(std::int32_t& ParaCycle) {
     const TStepContext context = StepContext();
     const TStepHandler* const steps = Metered ? nullptr : StepHandlers(Reporting);
@@ -287,9 +296,8 @@ TSimulator::TCyclesResult TSimulator::RunCycles(std::int32_t& ParaCycle) {
                 if (!AttendToChanges(attentionSeen, result))
                     return false;
             }
-            // Every warrior alive now takes exactly one step in this cycle, unless a
-            // stop cuts it short: counted so, the steps need no count of their own.
-            // The gated step counts its own.
+            // Every warrior alive now takes exactly one step in this cycle: counted
+            // so, the steps need no count of their own. The gated step counts its own.
             mInstructionsExecuted += alive;
         }
         return true;
@@ -297,24 +305,26 @@ TSimulator::TCyclesResult TSimulator::RunCycles(std::int32_t& ParaCycle) {
     TStepWarrior* turn = first; // the working warrior whose turn comes next in this pass
     bool running = beginCycle();
     while (running) {
-        // False when a stop cut the cycle short before this turn.
-        bool taken;
-        if constexpr (Metered) {
-            taken = TakeMeteredTurn(context, first, static_cast<std::int32_t>(turn - first), alive);
+        // False when a stop cut a metered cycle short before this turn.
+        bool taken = true;
+        if constexpr (Duel) {
+            // Each warrior's steps are called from a place of their own, where the
+            // processor learns that warrior's sequence of instructions.
+            TakeTurn(steps, context, first[0], alive);
+            TakeTurn(steps, context, first[1], alive);
         } else {
-            taken = TakeTurn(steps, context, *turn, alive);
-        }
-        if (taken && ++turn != last)
-            continue;
-        if (!Metered && !taken) {
-            // The warriors whose turns the stop cut off took no step.
-            for (; turn != last; ++turn)
-                mInstructionsExecuted -= turn->mQueue->Processes() > 0 ? 1 : 0;
-        }
-        turn = first;
-        if constexpr (Metered)
-            if (taken && AnotherMeteredPass(passesLeft))
+            if constexpr (Metered)
+                taken =
+                    TakeMeteredTurn(context, first, static_cast<std::int32_t>(turn - first), alive);
+            else
+                TakeTurn(steps, context, *turn, alive);
+            if (taken && ++turn != last)
                 continue;
+            turn = first;
+            if constexpr (Metered)
+                if (taken && AnotherMeteredPass(passesLeft))
+                    continue;
+        }
         // The cycle is complete, or a stop cut it short.
         ++cycle;
         if constexpr (Reporting)
@@ -344,15 +354,12 @@ TSimulator::TCyclesResult TSimulator::RunCycles(std::int32_t& ParaCycle) {
 }
 
 // One unmetered turn: the step of the process at the head of the warrior's queue, if
-// it has one. False, with nothing done, when a stop came first.
-bool TSimulator::TakeTurn(const TStepHandler* ParaSteps, const TStepContext& ParaContext,
+// it has one.
+void TSimulator::TakeTurn(const TStepHandler* ParaSteps, const TStepContext& ParaContext,
                           const TStepWarrior& ParaWarrior, std::int32_t& ParaAlive) {
-    if (StopRequested()) [[unlikely]]
-        return false;
     std::int16_t pc = 0;
-    if (ParaWarrior.mQueue->DeQueue(pc)) [[likely]]
+    if (ParaWarrior.mQueue->TakeForStep(pc)) [[likely]]
         ParaAlive -= ParaSteps[ParaContext.mCore[pc].mCompressed](ParaContext, ParaWarrior, pc);
-    return true;
 }
 
 // Sets each warrior's turns for a metered cycle: with parallel execution as many as it
@@ -429,17 +436,10 @@ bool TSimulator::AnotherMeteredPass(std::int32_t& ParaPassesLeft) {
 
 // Deals with what moved the attention counter, between two unmetered cycles: false,
 // with the reason in ParaResult, when the loop must end; true once a waiting reader
-// has had the lock.
+// has had the lock. The flags are looked at after the reader: what it asked for while
+// it held the lock (a stop, a throttle) is seen before the next turn.
 bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaResult) {
     ParaSeen = mAttention.load(std::memory_order_acquire);
-    if (StopRequested()) {
-        ParaResult = cr_stopped;
-        return false;
-    }
-    if (!CycleLoopIsUnmetered()) {
-        ParaResult = cr_metering_changed;
-        return false;
-    }
     if (mLockRequests.load(std::memory_order_relaxed) != 0) {
         PublishInstructionPointers();
         HandOverLock();
@@ -447,6 +447,14 @@ bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaRes
         // keeps the loop looking at the next cycle.
         if (mLockRequests.load(std::memory_order_relaxed) != 0)
             --ParaSeen;
+    }
+    if (StopRequested()) {
+        ParaResult = cr_stopped;
+        return false;
+    }
+    if (!CycleLoopIsUnmetered()) {
+        ParaResult = cr_metering_changed;
+        return false;
     }
     return true;
 }

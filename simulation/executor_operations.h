@@ -368,18 +368,19 @@ template <bool Reporting> struct TOperation {
         return address;
     }
 
-    // Where the process goes on, through the queue's own operation (an address is
-    // dropped when the queue is full).
-    QUORVANE_INLINE void Queue(TAddress ParaAddress) const {
-        mWarrior.mQueue->EnQueue(static_cast<std::int16_t>(ParaAddress));
+    // What becomes of the process the step took: it goes on at an address, at two
+    // (the second is dropped when the queue is full), or it ends.
+    QUORVANE_INLINE void GoOnAt(TAddress ParaAddress) const {
+        mWarrior.mQueue->GoOnAt(static_cast<std::int16_t>(ParaAddress));
     }
-    QUORVANE_INLINE void Continue() const { Queue(Next()); }
-    QUORVANE_INLINE void Skip() const { Queue(AfterNext()); }
-    QUORVANE_INLINE void Jump() const { Queue(mX); }
+    QUORVANE_INLINE void Continue() const { GoOnAt(Next()); }
+    QUORVANE_INLINE void Skip() const { GoOnAt(AfterNext()); }
+    QUORVANE_INLINE void Jump() const { GoOnAt(mX); }
     QUORVANE_INLINE void Split() const {
-        Queue(Next());
-        Queue(mX);
+        GoOnAt(Next());
+        mWarrior.mQueue->EnQueue(static_cast<std::int16_t>(mX));
     }
+    QUORVANE_INLINE void End() const { mWarrior.mQueue->EndTaken(); }
 };
 
 template <unsigned Modifier, bool Reporting>
@@ -497,6 +498,8 @@ QUORVANE_INLINE void Divide(const TOperation<Reporting>& ParaStep) {
     }
     if (first && second)
         ParaStep.Continue();
+    else
+        ParaStep.End();
 }
 
 template <bool JumpIfZero, unsigned Modifier, bool Reporting>
@@ -639,6 +642,7 @@ template <unsigned Code, unsigned Modifier, bool Reporting>
 QUORVANE_INLINE void Perform(const TOperation<Reporting>& ParaStep) {
     if constexpr (Code == ic_dat) {
         ParaStep.mReport.SampleExactly(0.0);
+        ParaStep.End();
     } else if constexpr (Code == ic_mov) {
         Mov<Modifier>(ParaStep);
     } else if constexpr (Code == ic_add) {

@@ -68,35 +68,25 @@ bool StepOfAnyModes(const TStepContext& ParaContext, const TStepWarrior& ParaWar
                                    registerB);
 }
 
-// The steps of one opcode and modifier, by pair of modes. The standard modifiers (and
-// what behaves like them) get a step per pair.
-template <unsigned Code, unsigned Modifier, bool Reporting>
-constexpr std::array<TStepHandler, 64> MakeModeSteps() {
-    if constexpr (StepPerModePair && IsLegal(Code, Modifier) && IsStandardModifier(Modifier)) {
-        return []<std::size_t... Modes>(std::index_sequence<Modes...>) {
-            return std::array<TStepHandler, 64>{&Step<Code, Modifier, Modes, Reporting>...};
-        }
-        (std::make_index_sequence<64>{});
-    } else {
-        std::array<TStepHandler, 64> steps{};
-        steps.fill(&StepOfAnyModes<Code, Modifier, Reporting>);
-        return steps;
-    }
-}
-
-template <unsigned Code, unsigned Modifier, bool Reporting>
-constexpr std::array<TStepHandler, 64> ModeSteps = MakeModeSteps<Code, Modifier, Reporting>();
-
 // Fills the 64 steps of one opcode and modifier, legal or not, into their place in
-// the table of every packed word.
+// the table of every packed word. The standard modifiers (and what behaves like them)
+// get a step per pair of modes. The table is filled by code rather than copied from
+// constant tables of steps: a program made position-independent would have every
+// entry of those relocated as it starts, which took longer than a short battle.
 template <unsigned Code, unsigned Modifier, bool Reporting>
 void FillModeSteps(std::array<TStepHandler, 65536>& ParaTable) {
     constexpr bool legal = IsLegal(Code, Modifier);
     constexpr unsigned code = Code < InstructionCodeTotal ? Code : IllegalCode;
     constexpr unsigned modifier = legal ? SameOperationModifier(Code, Modifier) : IllegalCode;
-    const auto& steps = ModeSteps<code, modifier, Reporting>;
-    std::copy(steps.begin(), steps.end(),
-              ParaTable.begin() + CompressInstruction(Code, Modifier, 0, 0));
+    TStepHandler* const steps = ParaTable.data() + CompressInstruction(Code, Modifier, 0, 0);
+    if constexpr (StepPerModePair && IsLegal(code, modifier) && IsStandardModifier(modifier)) {
+        [steps]<std::size_t... Modes>(std::index_sequence<Modes...>) {
+            ((steps[Modes] = &Step<code, modifier, Modes, Reporting>), ...);
+        }
+        (std::make_index_sequence<64>{});
+    } else {
+        std::fill_n(steps, 64, &StepOfAnyModes<code, modifier, Reporting>);
+    }
 }
 
 template <bool Reporting> void FillStepTable(std::array<TStepHandler, 65536>& ParaTable) {

@@ -297,9 +297,11 @@ private:
     // How a stretch of cycles ended: a stop, the end of the round, or the metering
     // changed (ParaCycle is then the cycle still to run).
     enum TCyclesResult { cr_stopped, cr_round_over, cr_metering_changed };
-    // The cycle loop, metered or not, with the windows' reports or without.
-    template <bool Metered, bool Reporting> TCyclesResult RunCycles(std::int32_t& ParaCycle);
-    [[gnu::always_inline]] inline bool TakeTurn(const TStepHandler* ParaSteps,
+    // The cycle loop, metered or not, with the windows' reports or without; Duel
+    // (unmetered only) when the battle has exactly two warriors.
+    template <bool Metered, bool Reporting, bool Duel = false>
+    TCyclesResult RunCycles(std::int32_t& ParaCycle);
+    [[gnu::always_inline]] inline void TakeTurn(const TStepHandler* ParaSteps,
                                                 const TStepContext& ParaContext,
                                                 const TStepWarrior& ParaWarrior,
                                                 std::int32_t& ParaAlive);

@@ -63,6 +63,33 @@ TEST_F(ProcessQueueOfThree, HeadPeeksWithoutTaking) {
     EXPECT_EQ(Drain(), (std::vector<std::int16_t>{7, 8}));
 }
 
+// A step takes the head process, which stays counted until it goes on or ends; a full
+// queue has room for the taken process to go on, and a split's second address is
+// dropped. Steps run round the ring several times.
+TEST_F(ProcessQueueOfThree, StepsKeepTheCountAndTheOrder) {
+    for (std::int16_t address : {1, 2, 3})
+        mQueue.EnQueue(address);
+    std::int16_t pc = 0;
+    for (int step = 0; step < 7; ++step) {
+        ASSERT_TRUE(mQueue.TakeForStep(pc));
+        EXPECT_EQ(mQueue.Processes(), 3) << "the process under way is still counted";
+        mQueue.GoOnAt(static_cast<std::int16_t>(pc + 10));
+        ExpectInvariants();
+    }
+    EXPECT_EQ(Drain(), (std::vector<std::int16_t>{22, 23, 31}));
+
+    for (std::int16_t address : {5, 6, 7})
+        mQueue.EnQueue(address);
+    ASSERT_TRUE(mQueue.TakeForStep(pc)); // a split in a full queue
+    mQueue.GoOnAt(50);
+    mQueue.EnQueue(51);
+    ASSERT_TRUE(mQueue.TakeForStep(pc));
+    mQueue.EndTaken(); // a process that ends
+    ExpectInvariants();
+    EXPECT_EQ(Drain(), (std::vector<std::int16_t>{7, 50}));
+    EXPECT_FALSE(mQueue.TakeForStep(pc));
+}
+
 TEST_F(ProcessQueueOfThree, ResetEmptiesAndKeepsCapacity) {
     mQueue.EnQueue(4);
     mQueue.EnQueue(5);
