@@ -1,11 +1,10 @@
 #include "audio/battle_sound_render.h"
 
 #include "audio/cycle_cursor.h"
+#include "audio/wave_file_writer.h"
 #include "authoring/redcode_warrior_packing.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
@@ -45,49 +44,6 @@ std::int32_t CyclesHeard(const TBattleSoundOptions& ParaOptions, std::int32_t Pa
     const double cycles = std::ceil(ParaOptions.mMaxSeconds * ParaOptions.mCyclesPerSecond);
     return static_cast<std::int32_t>(std::clamp(cycles, 1.0, static_cast<double>(ParaMaxCycles)));
 }
-
-class TWaveFile {
-public:
-    bool Open(const std::string& ParaPath, std::string& ParaError) {
-        SF_INFO info{};
-        info.samplerate = TBattleSoundOptions::SampleRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        mHandle = sf_open(ParaPath.c_str(), SFM_WRITE, &info);
-        if (mHandle == nullptr) {
-            ParaError = "cannot write \"" + ParaPath + "\": " + sf_strerror(nullptr);
-            return false;
-        }
-        sf_command(mHandle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-        return true;
-    }
-    bool Write(const float* ParaFrames, std::size_t ParaCount) {
-        const auto frames = static_cast<sf_count_t>(ParaCount);
-        return sf_writef_float(mHandle, ParaFrames, frames) == frames;
-    }
-    // False, with the reason, when the file could not be completed.
-    bool Close(std::string& ParaError) {
-        if (mHandle == nullptr) {
-            return true;
-        }
-        const int result = sf_close(mHandle);
-        mHandle = nullptr;
-        if (result != 0) {
-            ParaError = sf_error_number(result);
-            return false;
-        }
-        return true;
-    }
-    std::string Error() const { return sf_strerror(mHandle); }
-    ~TWaveFile() {
-        if (mHandle != nullptr) {
-            sf_close(mHandle);
-        }
-    }
-
-private:
-    SNDFILE* mHandle = nullptr;
-};
 
 } // namespace
 
@@ -241,8 +197,8 @@ bool RenderBattleSound(const TsimulatorSettings& ParaSettings,
                           CyclesHeard(ParaOptions, ParaSettings.MaxCycles()), signals, ParaError)) {
         return false;
     }
-    TWaveFile file;
-    if (!file.Open(ParaPath, ParaError)) {
+    TWaveFileWriter file;
+    if (!file.Open(ParaPath, TBattleSoundOptions::SampleRate, 2, ParaError)) {
         return false;
     }
 

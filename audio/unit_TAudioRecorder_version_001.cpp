@@ -1,6 +1,6 @@
 #include "audio/unit_TAudioRecorder_version_001.h"
 
-#include <sndfile.h>
+#include "audio/wave_file_writer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,15 +13,6 @@ constexpr int RingSeconds = 2;
 constexpr auto WriterPeriod = std::chrono::milliseconds(20);
 
 } // namespace
-
-struct TAudioRecorder::TFile {
-    SNDFILE* mHandle = nullptr;
-    ~TFile() {
-        if (mHandle != nullptr) {
-            sf_close(mHandle);
-        }
-    }
-};
 
 TAudioRecorder::TAudioRecorder() = default;
 
@@ -39,19 +30,10 @@ bool TAudioRecorder::Start(const std::string& ParaPath, int ParaSampleRate, int 
         ParaError = "no sample rate or channels to record";
         return false;
     }
-    SF_INFO info{};
-    info.samplerate = ParaSampleRate;
-    info.channels = ParaChannels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    auto file = std::make_unique<TFile>();
-    file->mHandle = sf_open(ParaPath.c_str(), SFM_WRITE, &info);
-    if (file->mHandle == nullptr) {
-        ParaError = "cannot write \"" + ParaPath + "\": " + sf_strerror(nullptr);
+    auto file = std::make_unique<TWaveFileWriter>();
+    if (!file->Open(ParaPath, ParaSampleRate, ParaChannels, ParaError)) {
         return false;
     }
-    // The samples are already limited to -1..1; keep the conversion from
-    // wrapping round should one ever reach exactly 1.
-    sf_command(file->mHandle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
     mFile = std::move(file);
     mChannels = ParaChannels;
@@ -92,6 +74,10 @@ void TAudioRecorder::Stop(std::string& ParaError) {
     mWriterWake.notify_one();
     mWriter.join();
     ParaError = mWriterError;
+    std::string closeError;
+    if (!mFile->Close(closeError) && ParaError.empty()) {
+        ParaError = closeError;
+    }
     mFile.reset();
     mRing.clear();
     mRing.shrink_to_fit();
@@ -134,15 +120,15 @@ std::size_t TAudioRecorder::DrainRing() {
     while (read != write) {
         const std::size_t end = write > read ? write : capacity;
         const std::size_t samples = end - read;
-        const auto frames = static_cast<sf_count_t>(samples / channels);
+        const std::size_t frames = samples / channels;
         // After a write error the rest is still taken from the ring, so that
         // the callback keeps running; Stop reports the error.
         if (mWriterError.empty()) {
-            if (sf_writef_float(mFile->mHandle, mRing.data() + read, frames) == frames) {
+            if (mFile->Write(mRing.data() + read, frames)) {
                 mWrittenFrames.fetch_add(static_cast<std::uint64_t>(frames),
                                          std::memory_order_relaxed);
             } else {
-                mWriterError = sf_strerror(mFile->mHandle);
+                mWriterError = mFile->Error();
             }
         }
         drained += samples;

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+class TWaveFileWriter;
+
 // Writes what the audio output plays into a WAV file (16-bit PCM). The audio
 // callback only copies its samples into a ring allocated beforehand; a thread
 // of the recorder's own takes them from there to the disk, so that a slow
@@ -46,13 +48,11 @@ public:
     std::uint64_t WrittenFrames() const { return mWrittenFrames.load(std::memory_order_relaxed); }
 
 private:
-    struct TFile;
-
     void WriterLoop();
     std::size_t DrainRing();
     void PushFrames(const float* ParaSamples, std::size_t ParaFrames);
 
-    std::unique_ptr<TFile> mFile;
+    std::unique_ptr<TWaveFileWriter> mFile;
     std::vector<float> mRing; // capacity in samples, a whole number of frames
     std::atomic<std::size_t> mReadIndex{0};
     std::atomic<std::size_t> mWriteIndex{0};

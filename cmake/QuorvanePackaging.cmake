@@ -27,6 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVANE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# quorvane and quorvane-battle load libsndfile only when they write a WAV file, so
+# its package cannot be worked out from what they link: it is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)
