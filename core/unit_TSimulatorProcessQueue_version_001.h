@@ -46,16 +46,6 @@ public:
         ++mProcesses;
     }
 
-    // Takes the oldest address into ParaAddress; false, ParaAddress unchanged, when empty.
-    bool DeQueue(std::int16_t& ParaAddress) {
-        if (mProcesses <= 0)
-            return false;
-        ParaAddress = mQueue[static_cast<std::size_t>(mHead)];
-        mHead = NextIndex(mHead);
-        --mProcesses;
-        return true;
-    }
-
     // A step's use of the queue. The step takes the oldest address; the process stays
     // counted, under way, until the step says what becomes of it: it goes on at one
     // address (the place it held is free for it, so there is always room), or it ends.
@@ -72,6 +62,14 @@ public:
         mTail = NextIndex(mTail);
     }
     void EndTaken() { --mProcesses; }
+
+    // Takes the oldest address into ParaAddress; false, ParaAddress unchanged, when empty.
+    bool DeQueue(std::int16_t& ParaAddress) {
+        if (!TakeForStep(ParaAddress))
+            return false;
+        EndTaken();
+        return true;
+    }
 
     // The address that leaves next, without removing it; -1 when the queue is empty.
     // The simulator shows it as the warrior's instruction pointer.
