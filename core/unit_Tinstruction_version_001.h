@@ -1,8 +1,12 @@
 #pragma once
 
 // The core cell: one instruction of the simulated core, of a loaded warrior, or of
-// the executor's instruction registers. Six bytes: the A-number, the B-number and one
-// 16-bit word that packs the opcode, the modifier and the two addressing modes.
+// the executor's instruction registers. The A-number, the B-number and one 16-bit word
+// that packs the opcode, the modifier and the two addressing modes, then two unused
+// bytes that make the cell eight: a cell is then one machine word, copied in one move
+// and found by a scaled index, where a six-byte cell took two address computations
+// and a copy split in two (a split store also keeps the next step's load of that cell
+// from being forwarded from it). In files a cell is still six bytes.
 //
 // Layout of mCompressed (bit 15 most significant):
 //   15..11 opcode (0..17 legal)       10..6 modifier (0..26 legal)
@@ -177,10 +181,13 @@ const char* InstructionAddressingText(unsigned ParaAddressing);
 
 // ---------------------------------------------------------------- the cell
 
-struct Tinstruction {
+struct alignas(8) Tinstruction {
     std::int16_t mValueA = 0;      // A-number; in the core always 0..CoreSize-1
     std::int16_t mValueB = 0;      // B-number; in the core always 0..CoreSize-1
     std::uint16_t mCompressed = 0; // packed opcode, modifier, A mode, B mode
+    // Always 0. A named member rather than padding, so that a copy of a cell is one
+    // eight-byte move: the compiler copies members, and would store around padding.
+    std::uint16_t mUnused = 0;
 
     // Sets all six fields, in this order. The codes must fit their field widths
     // (opcode and modifier 0..31, modes 0..7); wider values are masked to the width.
@@ -243,7 +250,7 @@ struct Tinstruction {
     friend constexpr bool operator==(const Tinstruction&, const Tinstruction&) = default;
 };
 
-static_assert(sizeof(Tinstruction) == 6, "a core cell is six bytes");
+static_assert(sizeof(Tinstruction) == 8, "a core cell is one eight-byte word");
 
 // The empty cell DAT.F $0, $0.
 inline constexpr Tinstruction EmptyInstruction{0, 0, EmptyInstructionCompressed};
