@@ -155,6 +155,7 @@ void FillRedcodeWarrior(const TRedcodeAssembly& ParaAssembly, TRedcodeWarrior& P
         *ParaWarrior.GetInstructionPointer(static_cast<std::int32_t>(i)) =
             ParaAssembly.mInstructions[i];
     ParaWarrior.SetInstructionStart(static_cast<std::int16_t>(ParaAssembly.mStart));
+    ParaWarrior.SetPSpacePin(ParaAssembly.mPin);
 }
 
 std::string FormatRedcodeInstruction(const TRedcodeInstruction& ParaInstruction) {

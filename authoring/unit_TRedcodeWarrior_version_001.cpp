@@ -2,6 +2,7 @@
 
 #include "core/unit_TByteStream_version_001.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -44,6 +45,25 @@ bool CountFitsStream(std::int32_t ParaCount, const TByteStream& ParaStream) {
            BytesLeft(ParaStream) / TRedcodeInstruction::RecordSize;
 }
 
+// What announces the PIN after the last instruction.
+constexpr char PinMark[4] = {'P', 'I', 'N', '\0'};
+
+// The PIN after the last instruction, when the file has one; a file that ends there,
+// or goes on with anything else, has none, and what follows is left unread.
+std::optional<std::int32_t> ReadPin(TByteStream& ParaStream) {
+    if (BytesLeft(ParaStream) < sizeof(PinMark) + sizeof(std::int32_t))
+        return std::nullopt;
+    const std::uint64_t start = ParaStream.Position();
+    char mark[sizeof(PinMark)] = {};
+    std::int32_t pin = 0;
+    if (ParaStream.Read(mark, sizeof(mark)) != sizeof(mark) ||
+        std::memcmp(mark, PinMark, sizeof(mark)) != 0 || !ReadLittleEndian(ParaStream, pin)) {
+        ParaStream.SetPosition(start);
+        return std::nullopt;
+    }
+    return pin;
+}
+
 } // namespace
 
 void TRedcodeWarrior::SetSize(std::int32_t ParaSize) {
@@ -81,6 +101,7 @@ bool TRedcodeWarrior::LoadFromStream(TByteStream& ParaStream) {
         if (!instruction.LoadFromStream(ParaStream))
             return false;
     }
+    mPSpacePin = ReadPin(ParaStream);
     return true;
 }
 
@@ -93,6 +114,10 @@ bool TRedcodeWarrior::SaveToStream(TByteStream& ParaStream) const {
     for (const TRedcodeInstruction& instruction : mInstruction) {
         if (!instruction.SaveToStream(ParaStream))
             return false;
+    }
+    if (mPSpacePin) {
+        return ParaStream.Write(PinMark, sizeof(PinMark)) == sizeof(PinMark) &&
+               WriteLittleEndian(ParaStream, *mPSpacePin);
     }
     return true;
 }

@@ -10,6 +10,11 @@
 //   4 bytes   instruction count N (signed)
 //   12 * N    instruction records (see TRedcodeInstruction)
 //
+// A warrior with a PIN (its P-space is shared with warriors of the same PIN) has
+// eight more bytes after the last instruction: the four bytes "PIN\0" and the PIN,
+// signed 32 bit. Files without them (all those written before PINs were carried) are
+// read as they are: the warrior has no PIN.
+//
 // Name and author are 8-bit text: each char of the strings is one byte of the file,
 // kept as it is. A zero or negative length reads nothing and keeps the old text, so a
 // warrior that is loaded again keeps whatever the new file leaves out.
@@ -18,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,10 @@ public:
     // Resizes the instructions: added entries are all zero, entries past the new count
     // are dropped. A negative count is ignored.
     void SetSize(std::int32_t ParaSize);
+
+    // The PIN its source declared, if it declared one.
+    std::optional<std::int32_t> PSpacePin() const { return mPSpacePin; }
+    void SetPSpacePin(std::optional<std::int32_t> ParaPin) { mPSpacePin = ParaPin; }
 
     std::int16_t InstructionStart() const { return mInstructionStart; }
     void SetInstructionStart(std::int16_t ParaStart) { mInstructionStart = ParaStart; }
@@ -68,4 +78,5 @@ private:
     std::int32_t mSize = 0;
     std::int16_t mInstructionStart = 0;
     std::vector<TRedcodeInstruction> mInstruction;
+    std::optional<std::int32_t> mPSpacePin;
 };

@@ -357,6 +357,7 @@ void TSimulator::RunSeries() {
     mPSpaceRead = false;
     mRound = 0;
     mBattleNumber = 0;
+    mBattleResults.clear();
     mCurrentWarriorIndex = 0;
     std::string refusal = CheckSeries();
     {
@@ -411,10 +412,14 @@ void TSimulator::ExecuteDuelBattles() {
     const std::int32_t rosterCount = mBattle.WarriorCount();
     for (std::int32_t first = 0; first < rosterCount; ++first) {
         for (std::int32_t second = first + 1; second < rosterCount; ++second) {
+            // Stopped, the series ends here: the battles left are not counted as run.
+            if (StopRequested())
+                return;
             AcquireWorkerLock();
             mWarrior[0] = mBattle.GetWarrior(first);
             mWarrior[1] = mBattle.GetWarrior(second);
             mWarriorCount = 2;
+            mBattleResults.push_back({first, second});
             ExecuteBattle();
         }
     }
@@ -425,6 +430,7 @@ void TSimulator::ExecuteMultiBattle() {
     mWarriorCount = mBattle.WarriorCount();
     for (std::int32_t i = 0; i < mWarriorCount; ++i)
         mWarrior[static_cast<std::size_t>(i)] = mBattle.GetWarrior(i);
+    mBattleResults.push_back({});
     ExecuteBattle();
 }
 
@@ -570,6 +576,20 @@ void TSimulator::CountRoundResults() {
         else
             warrior.AddTie();
     }
+    if (mBattleResults.empty())
+        return;
+    TBattleResult& result = mBattleResults.back();
+    ++result.mRounds;
+    if (result.mFirst < 0 || mWarriorCount != 2)
+        return;
+    const bool firstAlive = mWarrior[0]->ProcessQueue().Processes() > 0;
+    const bool secondAlive = mWarrior[1]->ProcessQueue().Processes() > 0;
+    if (firstAlive && !secondAlive)
+        ++result.mWinsFirst;
+    else if (secondAlive && !firstAlive)
+        ++result.mWinsSecond;
+    else if (firstAlive && secondAlive)
+        ++result.mTies;
 }
 
 void TSimulator::EndRound() {

@@ -201,6 +201,21 @@ public:
     // first), and the working warrior that took the last metered turn.
     std::int32_t Round() const { return mRound; }
     std::int32_t BattleNumber() const { return mBattleNumber; }
+    // One entry per battle of the series begun so far, in order, updated as each round
+    // ends: who fought (roster indices; in a battle of all warriors both are -1), the
+    // rounds over, and in a pair's battle each one's wins and the ties.
+    struct TBattleResult {
+        std::int32_t mFirst = -1;
+        std::int32_t mSecond = -1;
+        std::int32_t mRounds = 0;
+        std::int32_t mWinsFirst = 0;
+        std::int32_t mWinsSecond = 0;
+        std::int32_t mTies = 0;
+    };
+    const std::vector<TBattleResult>& BattleResults() const { return mBattleResults; }
+    // Forgets the last series' battle results, for a front about to start a series
+    // that reads them before the worker has begun it. No series may be running.
+    void ClearBattleResults() { mBattleResults.clear(); }
     std::int32_t CurrentWarriorIndex() const { return mCurrentWarriorIndex; }
     double AudioCycle() const { return mAudioCycle; }
 
@@ -417,6 +432,7 @@ private:
     std::atomic<std::int32_t> mCycle{0};
     std::int32_t mRound = 0;
     std::int32_t mBattleNumber = 0;
+    std::vector<TBattleResult> mBattleResults;
     double mAudioCycle = 0.0;
 
     TBattleLimits mLimits;

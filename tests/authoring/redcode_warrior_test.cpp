@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -192,6 +193,32 @@ TEST(RedcodeWarrior, BytesAfterTheLastInstructionAreNotRead) {
     TMemoryStream stream(bytes);
     TRedcodeWarrior warrior;
     ASSERT_TRUE(warrior.LoadFromStream(stream));
+    EXPECT_EQ(stream.Position(), kImpFile.size());
+}
+
+// A PIN travels after the last instruction; files without one (all older ones, and
+// those followed by anything else) read as warriors without a PIN.
+TEST(RedcodeWarrior, ThePinFollowsTheLastInstructionAndOlderFilesHaveNone) {
+    TRedcodeWarrior pinned;
+    ASSERT_TRUE(Load(pinned, kImpFile));
+    pinned.SetPSpacePin(-7);
+    Bytes expected = kImpFile;
+    expected.insert(expected.end(), {'P', 'I', 'N', 0});
+    AppendLittleEndian(expected, static_cast<std::uint32_t>(-7), 4);
+    EXPECT_EQ(Save(pinned), expected);
+
+    TRedcodeWarrior reloaded;
+    ASSERT_TRUE(Load(reloaded, expected));
+    EXPECT_EQ(reloaded.PSpacePin(), std::optional<std::int32_t>(-7));
+    // Loaded again from an older file, the same object has no PIN any more.
+    ASSERT_TRUE(Load(reloaded, kImpFile));
+    EXPECT_EQ(reloaded.PSpacePin(), std::nullopt);
+
+    Bytes other = kImpFile;
+    other.insert(other.end(), {'X', 'I', 'N', 0, 7, 0, 0, 0});
+    TMemoryStream stream(other);
+    ASSERT_TRUE(reloaded.LoadFromStream(stream));
+    EXPECT_EQ(reloaded.PSpacePin(), std::nullopt);
     EXPECT_EQ(stream.Position(), kImpFile.size());
 }
 
