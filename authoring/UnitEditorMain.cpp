@@ -1,5 +1,7 @@
 #include "authoring/UnitEditorMain.h"
 
+#include "authoring/find_replace_dialog.h"
+
 #include "authoring/background_compile.h"
 #include "authoring/benchmark_dialog.h"
 #include "authoring/optimize_dialog.h"
@@ -227,8 +229,10 @@ bool IsTextControl(char16_t ParaCharacter) {
 
 // Source files are UTF-8 on this platform; older 8-bit files still load, read as
 // Latin-1. Anything else (a warrior's binary file, a picture) is refused rather than
-// shown in part: false, with ParaWhy saying what is wrong.
-bool SourceTextFromBytes(const QByteArray& ParaBytes, QString& ParaText, QString& ParaWhy) {
+// shown in part: false, with ParaWhy saying what is wrong. ParaEncoding says how the
+// file was read, so that saving writes it back the same way.
+bool SourceTextFromBytes(const QByteArray& ParaBytes, QString& ParaText,
+                         TSourceEncoding& ParaEncoding, QString& ParaWhy) {
     if (const qsizetype zero = ParaBytes.indexOf('\0'); zero >= 0) {
         ParaWhy = QStringLiteral("it holds a NUL byte (at byte %1), so it is not a text file")
                       .arg(zero + 1);
@@ -236,11 +240,16 @@ bool SourceTextFromBytes(const QByteArray& ParaBytes, QString& ParaText, QString
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(ParaBytes);
+    TSourceEncoding encoding;
     if (decoder.hasError()) {
         text = QString::fromLatin1(ParaBytes);
-    }
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1); // the byte order mark some editors write first
+        encoding.mLatin1 = true;
+    } else {
+        // The byte order mark some editors write first (the decoder may drop it).
+        encoding.mByteOrderMark = ParaBytes.startsWith("\xEF\xBB\xBF");
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);
+        }
     }
     for (qsizetype at = 0; at < text.size(); ++at) {
         const char16_t character = text[at].unicode();
@@ -252,6 +261,33 @@ bool SourceTextFromBytes(const QByteArray& ParaBytes, QString& ParaText, QString
         }
     }
     ParaText = text;
+    ParaEncoding = encoding;
+    return true;
+}
+
+// The bytes of ParaText in ParaEncoding; false, with ParaWhy naming the first line
+// that holds a character an 8-bit file cannot, when there is one.
+bool SourceBytesFromText(const QString& ParaText, const TSourceEncoding& ParaEncoding,
+                         QByteArray& ParaBytes, QString& ParaWhy) {
+    if (!ParaEncoding.mLatin1) {
+        ParaBytes = ParaText.toUtf8();
+        if (ParaEncoding.mByteOrderMark) {
+            ParaBytes.prepend("\xEF\xBB\xBF");
+        }
+        return true;
+    }
+    for (qsizetype at = 0; at < ParaText.size(); ++at) {
+        if (ParaText[at].unicode() > 0xFF) {
+            const qsizetype line = ParaText.left(at).count(QLatin1Char('\n')) + 1;
+            const qsizetype length = ParaText[at].isHighSurrogate() ? 2 : 1;
+            ParaWhy = QStringLiteral("line %1 holds \"%2\", which this file's 8-bit (Latin-1) "
+                                     "text cannot hold")
+                          .arg(line)
+                          .arg(ParaText.mid(at, length));
+            return false;
+        }
+    }
+    ParaBytes = ParaText.toLatin1();
     return true;
 }
 
@@ -369,7 +405,8 @@ void TFormEditorMain::CreatePanes() {
     connect(mSynEditMain, &QsciScintilla::modificationChanged, this,
             [this] { ShowModificationInCaption(); });
     connect(mSynEditMain, &QsciScintilla::textChanged, this, [this] {
-        mChangedSinceCompile = true;
+        // Undo back to the text compiled last makes it "Compiled" again.
+        mChangedSinceCompile = mSynEditMain->text() != mCompiledSourceText;
         ShowCompileState();
     });
     mSynEditMessage->viewport()->installEventFilter(this);
@@ -417,6 +454,8 @@ void TFormEditorMain::CreateMenus() {
     mOptimize1 =
         fileMenu->addAction(QStringLiteral("&Optimize..."), this, &TFormEditorMain::Optimize1Click);
 
+    CreateEditMenu();
+
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     mZoomIn = viewMenu->addAction(QStringLiteral("Zoom &In"), this, &TFormEditorMain::ZoomInClick);
     // Ctrl+= is Ctrl++ without the Shift key on most keyboards.
@@ -437,8 +476,53 @@ void TFormEditorMain::CreateMenus() {
     mPopupMenu1->addAction(mCancelCompile1);
     mPopupMenu1->addAction(mSave1);
     mPopupMenu1->addAction(mSaveAs1);
+    mPopupMenu1->addSeparator();
+    mPopupMenu1->addActions(mEditActions);
     connect(mSynEditMain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& where) { mPopupMenu1->popup(mSynEditMain->mapToGlobal(where)); });
+}
+
+void TFormEditorMain::CreateEditMenu() {
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QsciScintilla* source = mSynEditMain;
+    const auto add = [&](const QString& ParaText, const char* ParaName,
+                         QList<QKeySequence> ParaKeys, auto ParaDo) {
+        QAction* action = editMenu->addAction(ParaText, this, ParaDo);
+        action->setObjectName(QLatin1String(ParaName));
+        // In the source pane its own keys come first (it claims them); elsewhere in the
+        // window the menu's act on it.
+        action->setShortcuts(ParaKeys);
+        mEditActions << action;
+        return action;
+    };
+    add(QStringLiteral("&Undo"), "EditUndo", {QKeySequence::Undo}, [source] { source->undo(); });
+    add(QStringLiteral("&Redo"), "EditRedo",
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        [source] { source->redo(); });
+    editMenu->addSeparator();
+    add(QStringLiteral("Cu&t"), "EditCut", {QKeySequence::Cut}, [source] { source->cut(); });
+    add(QStringLiteral("&Copy"), "EditCopy", {QKeySequence::Copy}, [source] { source->copy(); });
+    add(QStringLiteral("&Paste"), "EditPaste", {QKeySequence::Paste},
+        [source] { source->paste(); });
+    add(QStringLiteral("Select &All"), "EditSelectAll", {QKeySequence::SelectAll},
+        [source] { source->selectAll(); });
+    editMenu->addSeparator();
+    add(QStringLiteral("&Find and Replace..."), "EditFindReplace",
+        {QKeySequence::Find, QKeySequence::Replace}, [this] {
+            if (mFindReplaceDialog == nullptr) {
+                mFindReplaceDialog = new TFindReplaceDialog(mSynEditMain, this);
+            }
+            mFindReplaceDialog->show();
+            mFindReplaceDialog->raise();
+            mFindReplaceDialog->activateWindow();
+        });
+    // Undo and Redo are offered while there is something to take back or do again.
+    const auto follow = [this, source] {
+        mEditActions[0]->setEnabled(source->isUndoAvailable());
+        mEditActions[1]->setEnabled(source->isRedoAvailable());
+    };
+    connect(source, &QsciScintilla::textChanged, this, follow);
+    follow();
 }
 
 void TFormEditorMain::showEvent(QShowEvent* ParaEvent) {
@@ -546,10 +630,14 @@ void TFormEditorMain::ShowMessage(const QString& ParaTitle, const QString& ParaT
     QMessageBox::warning(this, ParaTitle, ParaText);
 }
 
-bool TFormEditorMain::LoadFromFile(const QString& ParaFileName) {
-    const auto refuse = [this, &ParaFileName](const QString& ParaWhy) {
-        ShowMessage(QStringLiteral("Load"),
-                    QStringLiteral("Cannot load \"%1\": %2.").arg(ParaFileName, ParaWhy));
+bool TFormEditorMain::LoadFromFile(const QString& ParaFileName, QString* ParaWhy) {
+    const auto refuse = [this, &ParaFileName, ParaWhy](const QString& ParaReason) {
+        if (ParaWhy != nullptr) {
+            *ParaWhy = ParaReason;
+        } else {
+            ShowMessage(QStringLiteral("Load"),
+                        QStringLiteral("Cannot load \"%1\": %2.").arg(ParaFileName, ParaReason));
+        }
         return false;
     };
     QFile file(ParaFileName);
@@ -568,7 +656,8 @@ bool TFormEditorMain::LoadFromFile(const QString& ParaFileName) {
     }
     QString text;
     QString why;
-    if (!SourceTextFromBytes(bytes, text, why)) {
+    TSourceEncoding encoding;
+    if (!SourceTextFromBytes(bytes, text, encoding, why)) {
         return refuse(why);
     }
     // The source of the last compile is gone: its warrior, its compile still running
@@ -589,6 +678,7 @@ bool TFormEditorMain::LoadFromFile(const QString& ParaFileName) {
         mCompileState = ecs_reloaded;
     }
     mCurrentFileName = ParaFileName;
+    mSourceEncoding = encoding;
     mSynEditMain->setModified(false);
     ShowModificationInCaption();
     ShowCompileState();
@@ -597,8 +687,15 @@ bool TFormEditorMain::LoadFromFile(const QString& ParaFileName) {
 }
 
 bool TFormEditorMain::SaveToFile(const QString& ParaFileName) {
+    // Written back as it was read: an 8-bit file stays 8-bit, byte for byte.
+    QByteArray bytes;
+    QString why;
+    if (!SourceBytesFromText(mSynEditMain->text(), mSourceEncoding, bytes, why)) {
+        ShowMessage(QStringLiteral("Save"),
+                    QStringLiteral("Cannot save \"%1\": %2.").arg(ParaFileName, why));
+        return false;
+    }
     QFile file(ParaFileName);
-    const QByteArray bytes = mSynEditMain->text().toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush()) {
         ShowMessage(
@@ -864,7 +961,8 @@ QString TFormEditorMain::NotCompiledReason() const {
 
 void TFormEditorMain::StartCompile(TCompileReason ParaReason) {
     TRedcodeCompiler job = *mRedcodeCompiler;
-    job.SetInputText(mSynEditMain->text().toLatin1().toStdString());
+    mCompiledSourceText = mSynEditMain->text();
+    job.SetInputText(mCompiledSourceText.toLatin1().toStdString());
     job.SetAssemblerSettings(CompileSettings());
     mCompileReason = ParaReason;
     mCompileState = ecs_compiling;

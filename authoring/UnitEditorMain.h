@@ -31,6 +31,14 @@ class TBenchmarkDialog;
 class TOptimizeDialog;
 class TsimulatorSettings;
 
+// How a source file was read, so that it is written back the same way.
+struct TSourceEncoding {
+    // Read as 8-bit Latin-1 text (it was no UTF-8): saved so, byte for byte.
+    bool mLatin1 = false;
+    // UTF-8 that began with a byte order mark: saved with it again.
+    bool mByteOrderMark = false;
+};
+
 class TFormEditorMain : public QMainWindow {
     Q_OBJECT
 
@@ -72,8 +80,11 @@ public:
     // Reads a source file into the source pane; false, with a message shown and the
     // pane unchanged, when the file cannot be read or is not text (NUL bytes, control
     // characters). The warrior counts as not compiled until the new source is.
-    bool LoadFromFile(const QString& ParaFileName);
-    // Writes the source pane to a file; false, with a message shown, on failure.
+    // With ParaWhy the reason goes there instead of into a message.
+    bool LoadFromFile(const QString& ParaFileName, QString* ParaWhy = nullptr);
+    // Writes the source pane to a file in the encoding its file was read in (UTF-8 for
+    // a new source); false, with a message shown, on failure or when a character
+    // cannot be written in that encoding (the message names its line).
     bool SaveToFile(const QString& ParaFileName);
     // Compiles the source pane for the battle settings in force and fills the result
     // panes, waiting for the end (for scripted use; the window's commands use
@@ -192,6 +203,9 @@ private:
     void CreatePanes();
     void CreateMenus();
     void CreateCompileProgress();
+    // Undo, Redo, Cut, Copy, Paste, Select All, Find and Replace, in the Edit menu and
+    // the source pane's context menu.
+    void CreateEditMenu();
     void ShowMessage(const QString& ParaTitle, const QString& ParaText);
     void FinishCompile();
     void ShowCompileFailure();
@@ -245,7 +259,12 @@ private:
     QAction* mZoomOut = nullptr;
     QAction* mZoomReset = nullptr;
     QMenu* mPopupMenu1 = nullptr;
+    QList<QAction*> mEditActions;
+    class TFindReplaceDialog* mFindReplaceDialog = nullptr;
+    // The source as the last compile read it.
+    QString mCompiledSourceText;
     QString mCurrentFileName;
+    TSourceEncoding mSourceEncoding;
     QString mUntitledName = QStringLiteral("untitled");
 };
 

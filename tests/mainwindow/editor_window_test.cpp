@@ -2,6 +2,7 @@
 // would: typing, moving the caret, loading, saving, compiling with the real assembler.
 
 #include "authoring/UnitEditorMain.h"
+#include "authoring/find_replace_dialog.h"
 #include "authoring/redcode_syntax_lexer.h"
 #include "authoring/unit_TGUIWarriorManager_version_001.h"
 #include "authoring/unit_TGUIWarrior_version_001.h"
@@ -13,8 +14,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -234,6 +237,119 @@ private slots:
         TFormEditorMain editor;
         QVERIFY(editor.LoadFromFile(fileName));
         QCOMPARE(editor.SynEditMain()->text(), QStringLiteral(";author J\u00f6rg\n"));
+    }
+
+    // A file is saved in the encoding it was read in: byte for byte what it held, but
+    // for the user's edit (appended here), which ParaSaved holds in that encoding.
+    void savingKeepsTheEncodingTheFileWasReadIn_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("latin-1 comment, untouched")
+            << QByteArray(";author J\xf6rg\r\n\tMOV.I $0, $1\r\n") << QString() << QByteArray();
+        QTest::newRow("latin-1, edited with a latin-1 letter")
+            << QByteArray(";name Caf\xe9\n") << QStringLiteral(";\u00e0\n")
+            << QByteArray(";\xe0\n");
+        QTest::newRow("utf-8, edited")
+            << QByteArray(";name Caf\xc3\xa9\n") << QStringLiteral(";\u20ac\n")
+            << QByteArray(";\xe2\x82\xac\n");
+        QTest::newRow("utf-8 with a byte order mark")
+            << QByteArray("\xef\xbb\xbf;name Caf\xc3\xa9\n") << QString() << QByteArray();
+        QTest::newRow("plain ascii")
+            << QByteArray(";name Imp\nMOV.I $0, $1") << QString() << QByteArray();
+    }
+    void savingKeepsTheEncodingTheFileWasReadIn() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("warrior.red"));
+        QFile source(fileName);
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(file);
+        source.close();
+        TFormEditorMain editor;
+        QVERIFY(editor.LoadFromFile(fileName));
+        editor.SynEditMain()->append(edit);
+        QVERIFY(editor.SaveToFile(fileName));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(source.readAll(), file + saved);
+    }
+
+    // A character an 8-bit file cannot hold is refused at Save, naming its line; the
+    // file keeps what it held.
+    void aCharacterTheFilesEncodingCannotHoldIsRefused() {
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("latin1.red"));
+        const QByteArray bytes(";author J\xf6rg\n\tMOV.I $0, $1\n");
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        TFormEditorMain editor;
+        QVERIFY(editor.LoadFromFile(fileName));
+        editor.SynEditMain()->append(QStringLiteral("; 5 \u20ac\n"));
+        const auto answer = AnswerNextMessageBox(QMessageBox::Ok);
+        QVERIFY(!editor.SaveToFile(fileName));
+        QVERIFY(answer->mAnswered);
+        QVERIFY2(answer->mText.contains(QStringLiteral("line 3")), qPrintable(answer->mText));
+        QVERIFY(answer->mText.contains(QStringLiteral("\u20ac")));
+        QVERIFY(editor.IsModified());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    // The Edit menu: the usual commands and keys, Redo on both of its keys; and the
+    // status is "Compiled" again once Undo brings back the text compiled.
+    void editMenuUndoesBackToTheCompiledText() {
+        if (!AssemblerAvailable()) {
+            QSKIP("tollwick95 is not on the search path");
+        }
+        TFormEditorMain editor;
+        for (const char* name : {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste",
+                                 "EditSelectAll", "EditFindReplace"}) {
+            QVERIFY2(editor.findChild<QAction*>(QLatin1String(name)) != nullptr, name);
+        }
+        const QList<QKeySequence> redo =
+            editor.findChild<QAction*>(QStringLiteral("EditRedo"))->shortcuts();
+        QVERIFY(redo.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+        QVERIFY(redo.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+
+        editor.SynEditMain()->setText(QStringLiteral(";name Imp\n        MOV.I $0, $1\n"));
+        // As after loading a file: the edit below is the only thing to undo.
+        editor.SynEditMain()->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        QVERIFY(editor.Compile());
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Compiled"));
+        editor.SynEditMain()->insertAt(QStringLiteral("; more\n"), 2, 0);
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Modified"));
+        QVERIFY(editor.findChild<QAction*>(QStringLiteral("EditUndo"))->isEnabled());
+        editor.findChild<QAction*>(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(editor.SynEditMain()->text(), QStringLiteral(";name Imp\n        MOV.I $0, $1\n"));
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Compiled"));
+        editor.findChild<QAction*>(QStringLiteral("EditRedo"))->trigger();
+        QCOMPARE(editor.StatusPanel(3)->text(), QStringLiteral("Modified"));
+    }
+
+    // Find and Replace: Replace All is one step of Undo.
+    void findAndReplaceReplacesEveryMatchAsOneStep() {
+        TFormEditorMain editor;
+        const QString source = QStringLiteral("step EQU 4\nMOV step, step\nADD #step, 1\n");
+        editor.SynEditMain()->setText(source);
+        editor.findChild<QAction*>(QStringLiteral("EditFindReplace"))->trigger();
+        auto* dialog = editor.findChild<TFindReplaceDialog*>();
+        QVERIFY(dialog != nullptr);
+        dialog->FindEdit()->setText(QStringLiteral("step"));
+        dialog->ReplaceEdit()->setText(QStringLiteral("stride"));
+        QVERIFY(dialog->FindNext());
+        QCOMPARE(editor.SynEditMain()->selectedText(), QStringLiteral("step"));
+        QCOMPARE(dialog->ReplaceAll(), 4);
+        QCOMPARE(editor.SynEditMain()->text(),
+                 QStringLiteral("stride EQU 4\nMOV stride, stride\nADD #stride, 1\n"));
+        editor.SynEditMain()->undo();
+        QCOMPARE(editor.SynEditMain()->text(), source);
+        dialog->FindEdit()->setText(QStringLiteral("nowhere"));
+        QVERIFY(!dialog->FindNext());
+        QCOMPARE(dialog->Outcome(), QStringLiteral("Not found"));
     }
 
     void compilesEveryShippedWarrior_data() {
