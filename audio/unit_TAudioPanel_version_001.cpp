@@ -2,6 +2,7 @@
 
 #include "audio/audio_labels.h"
 #include "audio/unit_TSimulatorAudioSource_version_001.h"
+#include "mainwindow/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -173,6 +176,15 @@ void TAudioPanel::CreateControls() {
     connect(mScrollBarFrequency, &QScrollBar::valueChanged, this,
             &TAudioPanel::ScrollBarFrequencyChange);
     connect(mEditFrequency, &QLineEdit::textChanged, this, &TAudioPanel::EditFrequencyChange);
+    // The edits take what their scroll bars can be set to, by the window's one rule.
+    for (const auto& [edit, what, bar] :
+         {std::tuple{mEditFrequency, QStringLiteral("Frequency"), mScrollBarFrequency},
+          std::tuple{mEditMaxSounds, QStringLiteral("Max Sounds"), mScrollBarMaxSounds}}) {
+        auto* field = new TNumberFieldRule(
+            edit, what,
+            {static_cast<double>(bar->minimum()), static_cast<double>(bar->maximum()), true});
+        connect(field, &TNumberFieldRule::Refused, this, &TAudioPanel::ShowStatus);
+    }
     connect(mScrollBarMaxSounds, &QScrollBar::valueChanged, this,
             &TAudioPanel::ScrollBarMaxSoundsChange);
     connect(mEditMaxSounds, &QLineEdit::textChanged, this, &TAudioPanel::EditMaxSoundsChange);
@@ -338,10 +350,9 @@ void TAudioPanel::MirrorEditToScrollBar(QLineEdit* ParaEdit, QScrollBar* ParaScr
         return;
     }
     mChangingSoundSettings = true;
-    bool parsed = false;
-    const int value = ParaEdit->text().trimmed().toInt(&parsed);
-    if (parsed) {
-        ParaScrollBar->setValue(value); // the scroll bar keeps it within its range
+    if (const std::optional<double> value =
+            TNumberFieldRule::Of(ParaEdit)->Accept(ParaEdit->text())) {
+        ParaScrollBar->setValue(static_cast<int>(*value));
     }
     mChangingSoundSettings = false;
 }
@@ -367,7 +378,8 @@ void TAudioPanel::EditMaxSoundsChange() {
 }
 
 void TAudioPanel::WarriorCountChanged(int ParaCount) {
-    mEditMaxSounds->setText(QString::number(ParaCount));
+    // At least one sound, also with an empty list.
+    mEditMaxSounds->setText(QString::number(std::max(ParaCount, mScrollBarMaxSounds->minimum())));
 }
 
 void TAudioPanel::BattleStarting() {

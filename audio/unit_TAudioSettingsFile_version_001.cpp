@@ -14,9 +14,9 @@ namespace {
 
 const QString LayoutSection = QStringLiteral("Layout");
 const QString AudioSection = QStringLiteral("Audio");
-const QString AudioLeftKey = QStringLiteral("Audio Left");
-const QString AudioTopKey = QStringLiteral("Audio Top");
-const QString AsioDriverKey = QStringLiteral("Asio Driver");
+const QString AudioLeftKey = QStringLiteral("Window Left");
+const QString AudioTopKey = QStringLiteral("Window Top");
+const QString AsioDriverKey = QStringLiteral("Output Device");
 const QString ChannelsKey = QStringLiteral("Channels");
 
 // The stored spelling of a name that matches ParaWanted without regard to

@@ -13,17 +13,17 @@ struct TAudioSettings {
     int mChannels = 0;              // index in the channel pair list, -1 for none
 };
 
-// "QuorvaneASIOSettings.INI", a plain INI file: sections "Layout" ("Audio Left", "Audio Top")
-// and "Audio" ("Asio Driver", "Channels"), decimal integers. It lives in the
+// "quorvane.ini", a plain INI file: sections "Layout" ("Window Left", "Window Top")
+// and "Audio" ("Output Device", "Channels"), decimal integers. It lives in the
 // user's configuration folder rather than beside the program, which is not
 // writable once installed. Section and key names are matched without regard
 // to case, as in the files written by earlier versions; a missing file, a
 // damaged one or a value that is not a decimal integer gives the defaults.
 class TAudioSettingsFile {
 public:
-    static constexpr const char* FileName = "QuorvaneASIOSettings.INI";
+    static constexpr const char* FileName = "quorvane.ini";
 
-    // $XDG_CONFIG_HOME/quorvane/QuorvaneASIOSettings.INI (by default under ~/.config).
+    // $XDG_CONFIG_HOME/quorvane/quorvane.ini (by default under ~/.config).
     static QString DefaultPath();
 
     explicit TAudioSettingsFile(QString ParaPath = DefaultPath());

@@ -1,12 +1,12 @@
 #include "mainwindow/speed_controls.h"
 
+#include "mainwindow/number_field.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +62,11 @@ TSpeedControls::TSpeedControls(QWidget* ParaParent) : QWidget(ParaParent) {
     buttons->addWidget(mButtonPauseUnpause);
     mCheckBoxParallelExecution = new QCheckBox(QStringLiteral("(Semi-) Parallel Execution"));
     mCheckBoxParallelExecution->setObjectName(QStringLiteral("CheckBoxParallelExecution"));
+    mCheckBoxParallelExecution->setToolTip(QStringLiteral(
+        "Off: each warrior executes one instruction per cycle, one of its processes in "
+        "turn.\nOn: each warrior executes one instruction for every process it had when "
+        "the cycle began,\nthe warriors taking turns pass by pass; processes made during "
+        "the cycle wait for the next.\nTakes effect from the next cycle."));
     buttons->addWidget(mCheckBoxParallelExecution);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -71,12 +76,12 @@ TSpeedControls::TSpeedControls(QWidget* ParaParent) : QWidget(ParaParent) {
     mLabeledEditVisualizerRefreshRate = new QLineEdit(QStringLiteral("60"));
     mLabeledEditVisualizerRefreshRate->setObjectName(
         QStringLiteral("LabeledEditVisualizerRefreshRate"));
-    auto* rateValidator = new QDoubleValidator(LowestRefreshRate, HighestRefreshRate, 2, this);
-    rateValidator->setNotation(QDoubleValidator::StandardNotation);
-    mLabeledEditVisualizerRefreshRate->setValidator(rateValidator);
     mLabeledEditVisualizerRefreshRate->setToolTip(QStringLiteral("Pictures per second, %1 to %2")
                                                       .arg(LowestRefreshRate)
                                                       .arg(HighestRefreshRate));
+    new TNumberFieldRule(mLabeledEditVisualizerRefreshRate,
+                         QStringLiteral("Visualizer refresh rate"),
+                         {LowestRefreshRate, HighestRefreshRate, false});
     mLabeledEditVisualizerRefreshRate->setFixedWidth(
         mLabeledEditVisualizerRefreshRate->fontMetrics().horizontalAdvance(
             QStringLiteral("0000.00")) +
@@ -106,10 +111,12 @@ QWidget* TSpeedControls::CreateAutomaticExecutionGroup() {
         radioGroup->addButton(controls.mRadioButton, row);
         controls.mEdit = new QLineEdit(QLatin1String(design.mEditText));
         controls.mEdit->setObjectName(QLatin1String(design.mEditName));
-        controls.mEdit->setValidator(new QIntValidator(1, LargestSpeed, controls.mEdit));
         controls.mEdit->setToolTip(QStringLiteral("%1 per second, 1 to %2")
                                        .arg(QLatin1String(design.mUnits))
                                        .arg(LargestSpeed));
+        new TNumberFieldRule(controls.mEdit,
+                             QStringLiteral("%1 per second").arg(QLatin1String(design.mUnits)),
+                             {1, LargestSpeed, true});
         controls.mEdit->setFixedWidth(
             controls.mEdit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
         controls.mTrackBar = new QSlider(Qt::Horizontal);
@@ -153,7 +160,6 @@ void TSpeedControls::UnCheckAll() {
 
 int TSpeedControls::RowSpeed(TGranularity ParaGranularity) const {
     const TSpeedRow& row = Row(ParaGranularity);
-    bool ok = false;
-    const int value = row.mEdit->text().trimmed().toInt(&ok);
-    return ok && value >= 1 && value <= LargestSpeed ? value : row.mTrackBar->value();
+    const std::optional<double> value = TNumberFieldRule::Of(row.mEdit)->Value();
+    return value ? static_cast<int>(*value) : row.mTrackBar->value();
 }

@@ -1,9 +1,10 @@
 #include "mainwindow/stepping_controls.h"
 
+#include "mainwindow/number_field.h"
+
 #include "simulation/unit_Tsimulator_version_001.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,10 +159,12 @@ QPushButton* AddButton(QHBoxLayout* ParaRow, const QString& ParaCaption, const Q
 QLineEdit* AddCountEdit(QHBoxLayout* ParaRow, const TStepRowDesign& ParaDesign) {
     auto* edit = new QLineEdit(QLatin1String(ParaDesign.mCustomText));
     edit->setObjectName(QLatin1String(ParaDesign.mCustomEditName));
-    edit->setValidator(new QIntValidator(1, LargestStepCount, edit));
     edit->setToolTip(QStringLiteral("%1 for Custom, 1 to %2")
                          .arg(QLatin1String(ParaDesign.mUnits))
                          .arg(LargestStepCount));
+    new TNumberFieldRule(edit,
+                         QStringLiteral("%1 for Custom").arg(QLatin1String(ParaDesign.mUnits)),
+                         {1, LargestStepCount, true});
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     ParaRow->addWidget(edit);
     return edit;

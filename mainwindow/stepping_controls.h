@@ -33,6 +33,10 @@ public:
     QList<QPushButton*> RowButtons(TGranularity ParaGranularity) const;
     // The text of a row's "Custom:" box; empty for the instruction level.
     QString CustomCountText(TGranularity ParaGranularity) const;
+    // A row's "Custom:" box; null for the instruction level.
+    QLineEdit* CustomCountEdit(TGranularity ParaGranularity) const {
+        return mCustomStepEdits[static_cast<std::size_t>(ParaGranularity)];
+    }
 
     // Makes the button of the action the step holds before bold, and the arrow that
     // leads to it; -1 for none.

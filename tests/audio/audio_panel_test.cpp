@@ -30,9 +30,7 @@ template <typename TWidget> TWidget* Child(QWidget& ParaPanel, const char* ParaN
 
 class AudioPanel : public testing::Test {
 protected:
-    QString SettingsPath() const {
-        return mFolder.filePath(QStringLiteral("QuorvaneASIOSettings.INI"));
-    }
+    QString SettingsPath() const { return mFolder.filePath(QStringLiteral("quorvane.ini")); }
 
     void WriteSettings(const TAudioSettings& ParaSettings) const {
         ASSERT_TRUE(TAudioSettingsFile(SettingsPath()).Write(ParaSettings));
@@ -141,9 +139,13 @@ TEST_F(AudioPanel, EditsAndScrollBarsMirrorEachOther) {
     EXPECT_EQ(scrollBar->value(), 42);
     edit->setText(QStringLiteral("fast")); // does not parse: nothing changes
     EXPECT_EQ(scrollBar->value(), 42);
-    edit->setText(QStringLiteral("5000")); // the scroll bar keeps to its range
-    EXPECT_EQ(scrollBar->value(), 1000);
-    EXPECT_EQ(edit->text(), QStringLiteral("5000"));
+    // Beyond the scroll bar's range: refused, and the edit shows what plays again.
+    edit->setText(QStringLiteral("5000"));
+    EXPECT_EQ(scrollBar->value(), 42);
+    emit edit->editingFinished();
+    EXPECT_EQ(edit->text(), QStringLiteral("42"));
+    EXPECT_TRUE(Child<QLabel>(panel, "LbAudioStatus")->text().contains(QStringLiteral("1 to 1000")))
+        << Child<QLabel>(panel, "LbAudioStatus")->text().toStdString();
 
     // The main window reports the number of listed warriors as max sounds.
     panel.WarriorCountChanged(3);

@@ -32,12 +32,12 @@ void ExpectDefaults(const TAudioSettings& ParaSettings) {
 }
 
 TEST_F(AudioSettingsFile, MissingFileGivesTheDefaults) {
-    ExpectDefaults(TAudioSettingsFile(PathOf("none/QuorvaneASIOSettings.INI")).Read());
+    ExpectDefaults(TAudioSettingsFile(PathOf("none/quorvane.ini")).Read());
 }
 
 TEST_F(AudioSettingsFile, RoundTripAcrossTwoRuns) {
     // The folder does not exist yet: the first write creates it.
-    const TAudioSettingsFile file(PathOf("config/quorvane/QuorvaneASIOSettings.INI"));
+    const TAudioSettingsFile file(PathOf("config/quorvane/quorvane.ini"));
     TAudioSettings written;
     written.mAudioLeft = 120;
     written.mAudioTop = -8; // a window partly above the screen's top stays there
@@ -62,7 +62,7 @@ TEST_F(AudioSettingsFile, RoundTripAcrossTwoRuns) {
 }
 
 TEST_F(AudioSettingsFile, WritesTheSectionsAndKeysAsNamed) {
-    const QString path = PathOf("QuorvaneASIOSettings.INI");
+    const QString path = PathOf("quorvane.ini");
     TAudioSettings settings;
     settings.mAudioLeft = 10;
     settings.mAudioTop = 20;
@@ -73,18 +73,18 @@ TEST_F(AudioSettingsFile, WritesTheSectionsAndKeysAsNamed) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("[Layout]")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nAudio Left=10\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nAudio Top=20\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nAsio Driver=0\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nWindow Left=10\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nWindow Top=20\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nOutput Device=0\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[Audio]")) << text.toStdString();
     EXPECT_TRUE(text.contains("Channels=-1")) << text.toStdString();
 }
 
 // Files written by hand or by the Windows program spell names in any case.
 TEST_F(AudioSettingsFile, MatchesSectionsAndKeysWithoutRegardToCase) {
-    const QString path = PathOf("QuorvaneASIOSettings.INI");
-    WriteRaw(path, "[layout]\r\naudio left=33\r\nAUDIO TOP=44\r\n"
-                   "[AUDIO]\r\nASIO Driver=3\r\nchannels=2\r\n[Notes]\r\nkept=as written\r\n");
+    const QString path = PathOf("quorvane.ini");
+    WriteRaw(path, "[layout]\r\nwindow left=33\r\nWINDOW TOP=44\r\n"
+                   "[AUDIO]\r\nOUTPUT device=3\r\nchannels=2\r\n[Notes]\r\nkept=as written\r\n");
     const TAudioSettingsFile file(path);
     const TAudioSettings read = file.Read();
     EXPECT_EQ(read.mAudioLeft, 33);
@@ -98,7 +98,7 @@ TEST_F(AudioSettingsFile, MatchesSectionsAndKeysWithoutRegardToCase) {
     QFile raw(path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(raw.readAll());
-    EXPECT_EQ(text.count("Driver", Qt::CaseInsensitive), 1);
+    EXPECT_EQ(text.count("Output Device", Qt::CaseInsensitive), 1);
     // What the program does not know is left in the file.
     EXPECT_TRUE(text.contains("[Notes]\nkept=as written\n")) << text.toStdString();
 }
@@ -110,9 +110,9 @@ TEST_F(AudioSettingsFile, DamagedContentGivesTheDefaults) {
     } cases[] = {
         {"binary", QByteArray("\x00\xff\x13\x37[Audio\x00]=\xfe", 14)},
         {"values",
-         "[Layout]\nAudio Left=left\nAudio Top=12.5\n[Audio]\nAsio Driver=\nChannels=1x\n"},
-        {"overflow", "[Audio]\nAsio Driver=99999999999999999999\n"},
-        {"no sections", "Asio Driver=4\nChannels=3\n"},
+         "[Layout]\nWindow Left=left\nWindow Top=12.5\n[Audio]\nOutput Device=\nChannels=1x\n"},
+        {"overflow", "[Audio]\nOutput Device=99999999999999999999\n"},
+        {"no sections", "Output Device=4\nChannels=3\n"},
         {"no key", "[Audio]\n=4\nChannels\n"},
         {"empty", ""},
     };
@@ -125,8 +125,8 @@ TEST_F(AudioSettingsFile, DamagedContentGivesTheDefaults) {
 }
 
 TEST_F(AudioSettingsFile, ValidKeysSurviveBesideDamagedOnes) {
-    const QString path = PathOf("QuorvaneASIOSettings.INI");
-    WriteRaw(path, "[Layout]\nAudio Left=x\nAudio Top=7\n[Audio]\nAsio Driver=1\nChannels=?\n");
+    const QString path = PathOf("quorvane.ini");
+    WriteRaw(path, "[Layout]\nWindow Left=x\nWindow Top=7\n[Audio]\nOutput Device=1\nChannels=?\n");
     const TAudioSettings read = TAudioSettingsFile(path).Read();
     EXPECT_FALSE(read.mAudioLeft.has_value());
     EXPECT_EQ(read.mAudioTop, 7);
@@ -136,8 +136,7 @@ TEST_F(AudioSettingsFile, ValidKeysSurviveBesideDamagedOnes) {
 
 TEST_F(AudioSettingsFile, DefaultPathIsInTheUsersConfigurationFolder) {
     ASSERT_EQ(setenv("XDG_CONFIG_HOME", mFolder.path().toLocal8Bit().constData(), 1), 0);
-    EXPECT_EQ(TAudioSettingsFile::DefaultPath(),
-              mFolder.path() + "/quorvane/QuorvaneASIOSettings.INI");
+    EXPECT_EQ(TAudioSettingsFile::DefaultPath(), mFolder.path() + "/quorvane/quorvane.ini");
 }
 
 } // namespace
