@@ -2,6 +2,7 @@
 
 #include "authoring/UnitEditorMain.h"
 #include "authoring/redcode_warrior_packing.h"
+#include "authoring/redcode_warrior_source.h"
 #include "authoring/unit_TGUIWarriorManager_version_001.h"
 #include "authoring/unit_TGUIWarrior_version_001.h"
 #include "authoring/unit_TRedcodeExternalCompiler_version_001.h"
@@ -11,9 +12,13 @@
 #include "mainwindow/battle_frame.h"
 #include "mainwindow/battle_images.h"
 #include "mainwindow/battle_settings_dialog.h"
+#include "mainwindow/battle_setup_file.h"
+#include "mainwindow/core_legend.h"
 #include "mainwindow/core_picture_layout.h"
 #include "mainwindow/dock_layout.h"
 #include "mainwindow/history_view.h"
+#include "mainwindow/number_field.h"
+#include "mainwindow/pair_results_view.h"
 #include "mainwindow/settings_file.h"
 #include "mainwindow/speed_controls.h"
 #include "mainwindow/stepping_controls.h"
@@ -28,14 +33,18 @@
 #include "visualization/unit_TSimulatorCoreViewer_version_001.h"
 #include "visualization/warrior_colors.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -49,6 +58,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,24 +71,13 @@ namespace {
 
 constexpr int DesignedVisualizationInterval = 16;
 // saveState's version: a layout saved by a window with other docks is not restored.
-constexpr int DockLayoutVersion = 1;
+constexpr int DockLayoutVersion = 2;
 // The first three Core Views are recoloured red, blue and green on every tick.
 constexpr std::array<std::uint32_t, 3> CoreViewLineColors = {0x0000FF, 0xFF0000, 0x00FF00};
 // How long a message about the settings file stays on the status line.
 constexpr int SettingsMessageMilliseconds = 20000;
 
 constexpr const char* NothingToRun = "add and compile at least one warrior first";
-
-// A decimal number as the user types it: with the locale's separator, or with a point.
-bool ParseDecimal(const QString& ParaText, double& ParaValue) {
-    bool ok = false;
-    const QString text = ParaText.trimmed();
-    ParaValue = QLocale().toDouble(text, &ok);
-    if (!ok) {
-        ParaValue = QLocale::c().toDouble(text, &ok);
-    }
-    return ok && std::isfinite(ParaValue);
-}
 
 QString Latin1(const std::string& ParaText) {
     return QString::fromLatin1(ParaText.data(), static_cast<qsizetype>(ParaText.size()));
@@ -112,6 +111,7 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
     CreateMenus();
     CreateDocks();
     ConnectViews();
+    TakeOverOldSettingsFile();
     RestoreBattleSettings();
     ApplySettingsToViews();
     mPixelMapControlCore->SetPixelMap(&mFrameVisualizer.PixelMap());
@@ -125,6 +125,12 @@ TFormMain::TFormMain(QWidget* ParaParent) : QMainWindow(ParaParent) {
 
     RefreshWarriorListView();
     ShowExecutionStatus();
+    // Every number field of the window says its refusals on the status line too.
+    for (TNumberFieldRule* field : findChildren<TNumberFieldRule*>()) {
+        connect(field, &TNumberFieldRule::Refused, this, [this](const QString& ParaRefusal) {
+            statusBar()->showMessage(ParaRefusal, SettingsMessageMilliseconds);
+        });
+    }
 
     mTimer1 = new QTimer(this);
     mTimer1->setInterval(1000);
@@ -173,9 +179,9 @@ void TFormMain::CreateViews() {
     mPixelMapControlCore = new TPixelMapControl;
     mPixelMapControlCore->setObjectName(QStringLiteral("PixelMapControlCore"));
     mPixelMapControlCore->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    mPixelMapControlCore->setToolTip(QStringLiteral(
-        "The core: each cell in the colour of the warrior that touched it last. Click or "
-        "drag to move the most recent Core View."));
+    // Each cell says what it holds when the mouse rests on it (eventFilter); the
+    // "Legend" dock tells what the marks mean.
+    mPixelMapControlCore->installEventFilter(this);
     setCentralWidget(mPixelMapControlCore);
 
     mWarriorListView = new TWarriorListView;
@@ -187,6 +193,7 @@ void TFormMain::CreateViews() {
     mSpeedControls = new TSpeedControls;
     mExecutionStatusView = new TExecutionStatusView;
     mHistoryView = new THistoryView(static_cast<int>(TSimulator::HistoryLength));
+    mPairResultsView = new TPairResultsView;
     mAudioPanel = new QWidget;
     mAudioPanel->setObjectName(QStringLiteral("AudioPanel"));
 
@@ -284,6 +291,8 @@ void TFormMain::CreateDocks() {
     AddDock(mExecutionStatusView, QStringLiteral("Execution status"), "DockExecutionStatus", false);
     AddDock(mHistoryView, QStringLiteral("History"), "DockHistory", false);
     AddDock(mAudioPanel, QStringLiteral("Audio"), "DockAudio", true);
+    AddDock(mPairResultsView, QStringLiteral("Pairs"), "DockPairs", false);
+    AddDock(new TCoreLegend, QStringLiteral("Legend"), "DockLegend", true);
     for (QDockWidget* dock : mDocks) {
         mViewMenu->addAction(dock->toggleViewAction());
     }
@@ -311,6 +320,8 @@ TMainWindowDocks TFormMain::Docks() const {
     docks.mAudio = dock("DockAudio");
     docks.mStatus = dock("DockExecutionStatus");
     docks.mHistory = dock("DockHistory");
+    docks.mPairs = dock("DockPairs");
+    docks.mLegend = dock("DockLegend");
     const std::vector<TFormCoreView*> views = CoreViews();
     docks.mCoreView = views.empty() ? nullptr : CoreViewDock(views.front());
     return docks;
@@ -321,6 +332,10 @@ void TFormMain::CreateMenus() {
     mWarriorNew = warriorMenu->addAction(QStringLiteral("&New"), this, &TFormMain::WarriorNewClick);
     mWarriorNew->setObjectName(QStringLiteral("WarriorNew"));
     mWarriorNew->setShortcut(QKeySequence::New);
+    mWarriorAddFromFiles = warriorMenu->addAction(QStringLiteral("&Add warriors from files…"), this,
+                                                  &TFormMain::WarriorAddFromFilesClick);
+    mWarriorAddFromFiles->setObjectName(QStringLiteral("WarriorAddFromFiles"));
+    mWarriorAddFromFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     mWarriorOpen =
         warriorMenu->addAction(QStringLiteral("&Open"), this, &TFormMain::WarriorOpenClick);
     mWarriorOpen->setObjectName(QStringLiteral("WarriorOpen"));
@@ -365,6 +380,26 @@ void TFormMain::CreateMenus() {
     mMenuItemBattleSettings = battleMenu->addAction(QStringLiteral("Battle se&ttings…"), this,
                                                     &TFormMain::MenuItemBattleSettingsClick);
     mMenuItemBattleSettings->setObjectName(QStringLiteral("MenuItemBattleSettings"));
+    battleMenu->addSeparator();
+    QAction* saveSetup = battleMenu->addAction(QStringLiteral("Sa&ve setup…"), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save the battle setup"), QString(),
+            QStringLiteral("Battle setups (*.%1)").arg(QLatin1String(BattleSetupSuffix)));
+        if (!path.isEmpty()) {
+            SaveSetup(path);
+        }
+    });
+    saveSetup->setObjectName(QStringLiteral("MenuItemSaveSetup"));
+    QAction* loadSetup = battleMenu->addAction(QStringLiteral("&Load setup…"), this, [this] {
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Load a battle setup"), QString(),
+                                         QStringLiteral("Battle setups (*.%1);;All files (*)")
+                                             .arg(QLatin1String(BattleSetupSuffix)));
+        if (!path.isEmpty()) {
+            LoadSetup(path);
+        }
+    });
+    loadSetup->setObjectName(QStringLiteral("MenuItemLoadSetup"));
 
     QMenu* formsMenu = menuBar()->addMenu(QStringLiteral("&Forms"));
     mMenuItemCoreView =
@@ -385,6 +420,7 @@ void TFormMain::CreateMenus() {
 
     mPopupMenuWarriors = new QMenu(this);
     mPopupMenuWarriors->addAction(mWarriorNew);
+    mPopupMenuWarriors->addAction(mWarriorAddFromFiles);
     mPopupMenuWarriors->addAction(mWarriorOpen);
     mPopupMenuWarriors->addAction(mWarriorDelete);
 }
@@ -626,6 +662,49 @@ void TFormMain::SteerActiveCoreView(int ParaX, int ParaY) {
     RedrawWhileIdle();
 }
 
+bool TFormMain::eventFilter(QObject* ParaWatched, QEvent* ParaEvent) {
+    if (ParaWatched == mPixelMapControlCore && ParaEvent->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(ParaEvent);
+        const QPoint at = mPixelMapControlCore->MapToPicture(help->pos());
+        QToolTip::showText(help->globalPos(), CellToolTip(at.x(), at.y()), mPixelMapControlCore);
+        return true;
+    }
+    return QMainWindow::eventFilter(ParaWatched, ParaEvent);
+}
+
+QString TFormMain::CellToolTip(int ParaX, int ParaY) {
+    const QString hint = QStringLiteral("Click or drag to move the most recent Core View.");
+    const std::int32_t cell = mFrameVisualizer.GetCoreIndex(ParaX, ParaY);
+    if (cell < 0 || cell >= mFrameVisualizer.CoreSize()) {
+        return hint;
+    }
+    QString text = QStringLiteral("Cell %1").arg(cell);
+    mSimulator->Lock();
+    const bool held = mSimulator->CoreSize() == mFrameVisualizer.CoreSize();
+    const Tinstruction instruction = held ? mSimulator->GetCoreInstruction(cell) : Tinstruction{};
+    mSimulator->UnLock();
+    if (held) {
+        text += QStringLiteral(": %1").arg(InstructionText(cell, instruction));
+    }
+    const auto index = static_cast<std::size_t>(cell);
+    const auto owner = static_cast<std::uint8_t>(mFrameVisualizer.CellWarriorIndexData()[index]);
+    const auto kind =
+        static_cast<std::uint8_t>(mFrameVisualizer.CellOperationTypeData()[index] & 0x7Fu);
+    static const char* const kinds[] = {"touched", "read",        "loaded",     "executed",
+                                        "written", "decremented", "incremented"};
+    if (owner == TSimulatorCoreVisualizer::NoWarrior || owner >= mFrameVisualizer.WarriorCount() ||
+        kind == scv_cot_none || static_cast<std::size_t>(kind) >= std::size(kinds)) {
+        text += QStringLiteral("\nNo warrior has touched it.");
+    } else {
+        const QString name = WarriorName(owner);
+        text += QStringLiteral("\nLast %1 by warrior %2%3")
+                    .arg(QLatin1String(kinds[kind]))
+                    .arg(owner + 1)
+                    .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name));
+    }
+    return text + QStringLiteral("\n") + hint;
+}
+
 void TFormMain::PixelMapControlCoreMouseDown(int ParaX, int ParaY) {
     mMouseDownX = ParaX;
     mMouseDownY = ParaY;
@@ -701,12 +780,11 @@ void TFormMain::EditChange(TGranularity ParaGranularity) {
     }
     mChangingSpeedSettings = true;
     const TSpeedControls::TSpeedRow& row = mSpeedControls->Row(ParaGranularity);
-    bool ok = false;
-    const int value = row.mEdit->text().trimmed().toInt(&ok);
-    if (ok && value >= 1 && value <= LargestSpeed) {
+    if (const std::optional<double> value =
+            TNumberFieldRule::Of(row.mEdit)->Accept(row.mEdit->text())) {
         // The trackbar keeps to its range; the speed takes the typed value as it is.
-        row.mTrackBar->setValue(value);
-        Throttle(ParaGranularity).SetSpeed(value);
+        row.mTrackBar->setValue(static_cast<int>(*value));
+        Throttle(ParaGranularity).SetSpeed(*value);
     }
     mChangingSpeedSettings = false;
 }
@@ -757,8 +835,13 @@ bool TFormMain::StepQuantity(TGranularity ParaGranularity, int ParaTag,
         return true;
     }
     if (ParaTag == CustomStepTag) {
-        return ParseDecimal(mSteppingControls->CustomCountText(ParaGranularity), ParaQuantity) &&
-               ParaQuantity >= 1;
+        const QLineEdit* edit = mSteppingControls->CustomCountEdit(ParaGranularity);
+        if (edit == nullptr) {
+            return false;
+        }
+        const std::optional<double> count = TNumberFieldRule::Of(edit)->Accept(edit->text());
+        ParaQuantity = count.value_or(0);
+        return count.has_value();
     }
     return ParaTag == AllStepTag;
 }
@@ -766,6 +849,11 @@ bool TFormMain::StepQuantity(TGranularity ParaGranularity, int ParaTag,
 void TFormMain::StepAt(TGranularity ParaGranularity, int ParaTag) {
     double quantity = 0;
     if (!StepQuantity(ParaGranularity, ParaTag, quantity)) {
+        // A count the box refuses steps nothing; the box says why and shows its last.
+        if (QLineEdit* edit = mSteppingControls->CustomCountEdit(ParaGranularity);
+            ParaTag == CustomStepTag && edit != nullptr) {
+            TNumberFieldRule::Of(edit)->Settle();
+        }
         return;
     }
     if (!mRunning) {
@@ -911,6 +999,7 @@ void TFormMain::MenuItemBattleSettingsClick() {
     }
     dialog.ApplyTo(*mSimulatorSettings);
     mGUIWarriorManager->RecompileAll(*mSimulatorSettings);
+    ForgetLastBattle();
     if (!WriteBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings)) {
         statusBar()->showMessage(QStringLiteral("The battle settings could not be saved to %1")
                                      .arg(QDir::toNativeSeparators(BattleSettingsFilePath())),
@@ -919,11 +1008,29 @@ void TFormMain::MenuItemBattleSettingsClick() {
     ApplySettingsToViews();
 }
 
+void TFormMain::ForgetLastBattle() {
+    // The last battle was fought under other settings: its picture, status, scores and
+    // processes are no longer about anything the list can run.
+    mBattleRoster.Clear();
+    mBattleOver = false;
+    mBattleFrame.Restart(0);
+    mSimulatorCoreVisualizer->Reset();
+    mImageProcesses->Restart({}, mSimulatorSettings->MaxCycles(),
+                             mSimulatorSettings->MaxProcesses());
+    mImagePSpace->Restart({}, mSimulatorSettings->CoreSize());
+    statusBar()->clearMessage();
+    RefreshWarriorListView();
+}
+
 void TFormMain::ApplySettingsToViews() {
     const std::int32_t coreSize = mSimulatorSettings->CoreSize();
     for (TSimulatorCoreVisualizer* visualizer :
          {mSimulatorCoreVisualizer.get(), &mFrameVisualizer}) {
         visualizer->SetCoreSize(coreSize);
+    }
+    // Before the first battle the picture shows the empty core, not a grey box.
+    if (mFrameVisualizer.WarriorCount() < 1) {
+        mFrameVisualizer.SetWarriorCount(1);
     }
     mFrameVisualizer.Reset();
     mStatusFormatter->SetCoreSize(coreSize);
@@ -982,8 +1089,9 @@ QString TFormMain::WarriorDisplayName(std::int32_t ParaIndex) const {
 }
 
 QString TFormMain::WarriorName(std::int32_t ParaRosterIndex) const {
-    const TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(ParaRosterIndex);
-    return entry != nullptr ? Latin1(CompiledWarrior(*entry).Name()) : QString();
+    // The battle's warrior, as it was at Start: what was compiled since is not fighting.
+    const TRedcodeWarrior* fought = mBattleRoster.Warrior(ParaRosterIndex);
+    return fought != nullptr ? Latin1(fought->Name()) : QString();
 }
 
 QString TFormMain::StartRefusal() const {
@@ -991,14 +1099,26 @@ QString TFormMain::StartRefusal() const {
     if (count == 0) {
         return QStringLiteral("Nothing to run: %1.").arg(QLatin1String(NothingToRun));
     }
+    // Every warrior that cannot fight, each with its own cause: a failed ;assert is the
+    // battle settings' doing, not the source's.
+    QStringList notCompiled;
     for (std::int32_t index = 0; index < count; ++index) {
         const TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
-        if (!editor->HasCompiledWarrior()) {
-            return QStringLiteral("Warrior %1 (%2) is not compiled: %3. Compile it in its "
-                                  "editor first.")
-                .arg(index + 1)
-                .arg(WarriorDisplayName(index), editor->NotCompiledReason());
+        if (editor->HasCompiledWarrior()) {
+            continue;
         }
+        const QString reason = editor->NotCompiledReason();
+        const QString remedy =
+            reason.contains(QStringLiteral("assertion failed"))
+                ? QStringLiteral("Its ;assert does not hold for the battle settings in force: "
+                                 "change them (Battle settings…) or the assertion.")
+                : QStringLiteral("Compile it in its editor first.");
+        notCompiled << QStringLiteral("Warrior %1 (%2) is not compiled: %3. %4")
+                           .arg(index + 1)
+                           .arg(WarriorDisplayName(index), reason, remedy);
+    }
+    if (!notCompiled.isEmpty()) {
+        return notCompiled.join(QLatin1Char('\n'));
     }
     QString reason;
     CheckWarriorsFit(reason);
@@ -1023,12 +1143,22 @@ bool TFormMain::CheckWarriorsFit(QString& ParaReason) const {
 void TFormMain::BuildBattleWarriors() {
     TSimulatorBattle& battle = mSimulator->Battle();
     battle.Reset();
+    // Until the worker begins the series, nothing of the last one is read as this one's.
+    mSimulator->ClearBattleResults();
+    battle.ClearScores();
     const std::int32_t coreSize = mSimulatorSettings->CoreSize();
+    std::vector<TRedcodeWarrior> roster;
     for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
-        const TRedcodeWarrior& compiled = CompiledWarrior(*mGUIWarriorManager->GetWarrior(index));
+        const TGUIWarrior& entry = *mGUIWarriorManager->GetWarrior(index);
+        const TRedcodeWarrior& compiled = CompiledWarrior(entry);
         // Codes and numbers out of range are folded back, never copied into the core.
-        PackRedcodeWarrior(compiled, *battle.AddWarrior(*mSimulatorSettings), coreSize);
+        TSimulatorWarrior& fighter = *battle.AddWarrior(*mSimulatorSettings);
+        PackRedcodeWarrior(compiled, fighter, coreSize);
+        // Warriors of the same PIN share their P-space, as in quorvane-battle.
+        fighter.SetPSpacePin(compiled.PSpacePin());
+        roster.push_back(compiled);
     }
+    mBattleRoster.Start(std::move(roster));
 }
 
 void TFormMain::SetUpVisualizer() {
@@ -1077,6 +1207,7 @@ void TFormMain::StartBattle() {
     statusBar()->clearMessage();
     BuildBattleWarriors();
     SetUpVisualizer();
+    RefreshWarriorListView();
     mWarriorListView->ClearScores();
     TimerVisualizationTimer();
     emit BattleStarting();
@@ -1089,11 +1220,12 @@ void TFormMain::StopBattle() {
     mSimulator->Stop();
     WakeThrottles();
     mSimulator->WaitForDone();
-    // A manual Stop leaves the list as it was; the scores show when it is next rebuilt.
-    BattleOver(false);
+    BattleOver();
+    // A breakpoint's line was about the battle that is gone.
+    statusBar()->clearMessage();
 }
 
-void TFormMain::BattleOver(bool ParaShowScores) {
+void TFormMain::BattleOver() {
     mRunning = false;
     mBattleOver = true;
     mSpeedControls->StartStopButton()->setText(QStringLiteral("Start"));
@@ -1108,9 +1240,9 @@ void TFormMain::BattleOver(bool ParaShowScores) {
     SetVisualizationTimerEnabled(false);
     TimerVisualizationTimer();
     ClearBattleBreakpoints();
-    if (ParaShowScores) {
-        RefreshWarriorListView();
-    }
+    // The rows name the warriors as compiled now, no longer the battle's; the results
+    // of the rounds that ended stay beside them, after Stop too.
+    RefreshWarriorListView();
     ReportRefusal();
 }
 
@@ -1138,7 +1270,7 @@ void TFormMain::Timer1Timer() {
     if (!mRunning || !mSimulator->WaitForDone(0)) {
         return;
     }
-    BattleOver(true);
+    BattleOver();
 }
 
 void TFormMain::ReportRefusal() {
@@ -1206,13 +1338,18 @@ void TFormMain::CaptureCoreMarks() {
 }
 
 void TFormMain::DrawCoreViews() {
-    std::size_t index = 0;
-    for (TFormCoreView* view : CoreViews()) {
+    // A view keeps the colour of its place among those made: closing another one
+    // does not recolour it.
+    for (std::size_t index = 0; index < mCoreViews.size(); ++index) {
+        TFormCoreView* view = mCoreViews[index].data();
+        QDockWidget* dock = CoreViewDock(view);
+        if (dock == nullptr || dock->isHidden()) {
+            continue;
+        }
         if (index < CoreViewLineColors.size()) {
             view->SetCoreVisualizerLineColor(TPixel::FromValue(CoreViewLineColors[index]));
         }
         view->DrawUnderLock();
-        ++index;
     }
 }
 
@@ -1230,13 +1367,8 @@ void TFormMain::ShowFrame() {
     if (mBattleFrame.WarriorCount() > 0) {
         mImageProcesses->Sample(mBattleFrame.Cycle(), mBattleFrame.ProcessCounts());
         mImagePSpace->Sample(mBattleFrame.PSpaces());
-        ShowProcessCounts();
+        ShowWarriorResults();
     }
-}
-
-void TFormMain::ShowProcessCounts() {
-    const std::vector<std::int32_t>& counts = mBattleFrame.ProcessCounts();
-    mWarriorListView->ShowProcessCounts(std::vector<int>(counts.begin(), counts.end()));
 }
 
 // An instruction as the Core View lists it, without the cell's index.
@@ -1337,11 +1469,12 @@ bool TFormMain::VisualizationTimerActive() const {
 }
 
 void TFormMain::LabeledEditVisualizerRefreshRateChange() {
-    double rate = 0;
-    if (!ParseDecimal(mSpeedControls->RefreshRateEdit()->text(), rate) ||
-        !(rate >= LowestRefreshRate && rate <= HighestRefreshRate)) {
+    const QLineEdit* edit = mSpeedControls->RefreshRateEdit();
+    const std::optional<double> accepted = TNumberFieldRule::Of(edit)->Accept(edit->text());
+    if (!accepted) {
         return;
     }
+    const double rate = *accepted;
     const double interval = std::floor(1000.0 / rate);
     mVisualizationInterval = interval > INT_MAX ? INT_MAX : static_cast<int>(interval);
     SetVisualizationTimerEnabled(mVisualizationEnabled);
@@ -1351,6 +1484,7 @@ void TFormMain::LabeledEditVisualizerRefreshRateChange() {
 
 void TFormMain::RefreshWarriorListView() {
     std::vector<TWarriorListView::TRow> rows;
+    std::vector<bool> sameCode;
     const std::int32_t count = mGUIWarriorManager->WarriorCount();
     for (std::int32_t index = 0; index < count; ++index) {
         TGUIWarrior& entry = *mGUIWarriorManager->GetWarrior(index);
@@ -1364,23 +1498,72 @@ void TFormMain::RefreshWarriorListView() {
         row.mAuthor = compiled ? Latin1(warrior.Author()) : QString();
         row.mSize = compiled ? warrior.Size() : 0;
         row.mColor = WarriorDisplayColor(index, entry.Color());
+        const bool same = mBattleRoster.SameCode(index, compiled, warrior);
+        if (mRunning) {
+            // The battle fights on with the warriors it started with: the row names
+            // the one that fights, and says what waits for the next Start.
+            if (const TRedcodeWarrior* fought = mBattleRoster.Warrior(index)) {
+                row.mCompiled = true;
+                row.mName = Latin1(fought->Name());
+                row.mAuthor = Latin1(fought->Author());
+                row.mSize = fought->Size();
+                if (!same) {
+                    row.mNote = QStringLiteral("new code from next Start");
+                }
+            } else {
+                row.mNote = QStringLiteral("joins at next Start");
+            }
+        }
         rows.push_back(row);
+        sameCode.push_back(same);
     }
     mWarriorListView->ShowWarriors(rows);
-    // Scores are written by the worker under the lock, also while a battle runs.
-    std::vector<std::optional<int>> scores;
-    mSimulator->Lock();
-    TSimulatorBattle& battle = mSimulator->Battle();
-    const std::int32_t scored = mRunning ? 0 : std::min(battle.WarriorCount(), count);
-    for (std::int32_t index = 0; index < scored; ++index) {
-        scores.emplace_back(battle.GetWarrior(index)->Score());
-    }
-    mSimulator->UnLock();
-    mWarriorListView->ShowScores(scores);
-    if (mRunning || scored > 0) {
-        ShowProcessCounts();
-    }
+    ShowWarriorResults();
     UpdateEditorCaptions();
+}
+
+QStringList TFormMain::WarriorNames() const {
+    QStringList names;
+    for (int index = 0; index < mBattleRoster.Count(); ++index) {
+        names << WarriorName(index);
+    }
+    return names;
+}
+
+void TFormMain::ShowWarriorResults() {
+    // The results as the last tick copied them, beside the warriors that earned them:
+    // while the battle runs, the rows name its warriors; after it, a warrior compiled
+    // anew since is not the one that earned them. The process count only for the
+    // warriors of the battle under way (or the last).
+    const std::vector<TBattleFrame::TWarriorResult>& results = mBattleFrame.WarriorResults();
+    const std::vector<std::int32_t>& counts = mBattleFrame.ProcessCounts();
+    const bool begun = !mBattleFrame.BattleResults().empty();
+    std::vector<std::optional<TWarriorListView::TResults>> shown;
+    std::vector<std::optional<int>> processes;
+    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
+        const auto at = static_cast<std::size_t>(index);
+        bool fought = begun && at < results.size();
+        if (fought && !mRunning) {
+            const TGUIWarrior& entry = *mGUIWarriorManager->GetWarrior(index);
+            fought = mBattleRoster.SameCode(index, entry.Editor()->HasCompiledWarrior(),
+                                            CompiledWarrior(entry));
+        }
+        if (fought) {
+            const TBattleFrame::TWarriorResult& result = results[at];
+            shown.push_back(TWarriorListView::TResults{result.mScore, result.mWins, result.mLosses,
+                                                       result.mTies});
+        } else {
+            shown.emplace_back(std::nullopt);
+        }
+        if (fought && at < counts.size() && mBattleFrame.InCurrentBattle(index)) {
+            processes.emplace_back(counts[at]);
+        } else {
+            processes.emplace_back(std::nullopt);
+        }
+    }
+    mWarriorListView->ShowResults(shown);
+    mWarriorListView->ShowProcessCounts(processes);
+    mPairResultsView->ShowBattles(mBattleFrame.BattleResults(), WarriorNames());
 }
 
 void TFormMain::UpdateEditorCaptions() {
@@ -1442,6 +1625,153 @@ bool TFormMain::AddWarriorFromFile(const QString& ParaFileName) {
     return true;
 }
 
+int TFormMain::AddWarriorsFromFiles(const QStringList& ParaFileNames, bool ParaOpenEditors) {
+    QStringList refused;
+    int added = 0;
+    for (const QString& fileName : ParaFileNames) {
+        mGUIWarriorManager->Add();
+        const std::int32_t index = mGUIWarriorManager->WarriorCount() - 1;
+        ConnectEditor(index);
+        TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        QString why;
+        TRedcodeWarrior binary;
+        if (LoadWholeWarriorFile(fileName.toStdString(), binary)) {
+            // A warrior the assembler wrote: it comes as the Redcode it holds.
+            editor->SynEditMain()->setText(Latin1(RedcodeSourceOfWarrior(binary)));
+            editor->SynEditMain()->setModified(false);
+            editor->SetUntitledName(QFileInfo(fileName).completeBaseName() +
+                                    QStringLiteral(".red"));
+        } else if (!editor->LoadFromFile(fileName, &why)) {
+            refused << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), why);
+            mGUIWarriorManager->Delete(index);
+            continue;
+        }
+        ++added;
+        editor->StartCompile(TFormEditorMain::ecr_settings);
+        if (ParaOpenEditors) {
+            RefreshWarriorListView();
+            mWarriorListView->SelectRow(index);
+            WarriorOpenClick();
+        }
+    }
+    RefreshWarriorListView();
+    UpdateMaxSounds();
+    if (added > 0) {
+        mWarriorListView->SelectRow(mGUIWarriorManager->WarriorCount() - 1);
+    }
+    if (!refused.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Add warriors"),
+                             QStringLiteral("These files could not be added:\n%1")
+                                 .arg(refused.join(QLatin1Char('\n'))));
+    }
+    return added;
+}
+
+bool TFormMain::SaveSetup(const QString& ParaPath) {
+    std::vector<TBattleSetupWarrior> warriors;
+    for (std::int32_t index = 0; index < mGUIWarriorManager->WarriorCount(); ++index) {
+        const TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        TBattleSetupWarrior warrior;
+        warrior.mFile = editor->CurrentFileName().isEmpty()
+                            ? QString()
+                            : QFileInfo(editor->CurrentFileName()).absoluteFilePath();
+        // Unsaved work goes into the setup itself.
+        if (warrior.mFile.isEmpty() || editor->IsModified()) {
+            warrior.mSource = editor->SynEditMain()->text();
+        }
+        warriors.push_back(warrior);
+    }
+    QString path = ParaPath;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QLatin1Char('.') + QLatin1String(BattleSetupSuffix);
+    }
+    if (!WriteBattleSetup(path, *mSimulatorSettings, warriors)) {
+        QMessageBox::warning(this, QStringLiteral("Save setup"),
+                             QStringLiteral("The setup could not be written to %1.")
+                                 .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    statusBar()->showMessage(
+        QStringLiteral("Setup saved to %1").arg(QDir::toNativeSeparators(path)),
+        SettingsMessageMilliseconds);
+    return true;
+}
+
+bool TFormMain::LoadSetup(const QString& ParaPath) {
+    if (mRunning) {
+        QMessageBox::information(this, QStringLiteral("Load setup"),
+                                 QStringLiteral("A battle is running. Stop it before loading a "
+                                                "setup."));
+        return false;
+    }
+    TsimulatorSettings settings(*mSimulatorSettings);
+    std::vector<TBattleSetupWarrior> warriors;
+    QStringList problems = ReadBattleSetup(ParaPath, settings, warriors);
+    if (warriors.empty() && !problems.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Load setup"), problems.join(QLatin1Char('\n')));
+        return false;
+    }
+    const std::int32_t listed = mGUIWarriorManager->WarriorCount();
+    bool unsaved = false;
+    for (std::int32_t index = 0; index < listed; ++index) {
+        unsaved = unsaved || mGUIWarriorManager->GetWarrior(index)->Editor()->IsModified();
+    }
+    if (listed > 0 &&
+        QMessageBox::question(
+            this, QStringLiteral("Load setup"),
+            QStringLiteral("Replace the %1 listed warriors by the setup's?%2")
+                .arg(listed)
+                .arg(unsaved ? QStringLiteral(" Unsaved changes in their editors are lost.")
+                             : QString())) != QMessageBox::Yes) {
+        return false;
+    }
+    while (mGUIWarriorManager->WarriorCount() > 0) {
+        mGUIWarriorManager->Delete(0);
+        mSimulator->Battle().DeleteWarrior(0);
+    }
+    *mSimulatorSettings = settings;
+    WriteBattleSettings(BattleSettingsFilePath(), *mSimulatorSettings);
+    for (const TBattleSetupWarrior& warrior : warriors) {
+        mGUIWarriorManager->Add();
+        const std::int32_t index = mGUIWarriorManager->WarriorCount() - 1;
+        ConnectEditor(index);
+        TFormEditorMain* editor = mGUIWarriorManager->GetWarrior(index)->Editor();
+        QString why;
+        const bool read = !warrior.mFile.isEmpty() && editor->LoadFromFile(warrior.mFile, &why);
+        if (!warrior.mFile.isEmpty() && !read && warrior.mSource.isEmpty()) {
+            problems << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(warrior.mFile), why);
+            mGUIWarriorManager->Delete(index);
+            continue;
+        }
+        if (!warrior.mSource.isEmpty()) {
+            // The setup's own copy: unsaved work as it was when the setup was saved.
+            editor->SynEditMain()->setText(warrior.mSource);
+            editor->SynEditMain()->setModified(read);
+        }
+    }
+    ForgetLastBattle();
+    ApplySettingsToViews();
+    mGUIWarriorManager->RecompileAll(*mSimulatorSettings);
+    RefreshWarriorListView();
+    UpdateMaxSounds();
+    if (!problems.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Load setup"),
+                             QStringLiteral("Some of the setup could not be used:\n%1")
+                                 .arg(problems.join(QLatin1Char('\n'))));
+    }
+    return true;
+}
+
+void TFormMain::WarriorAddFromFilesClick() {
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Add warriors from files"), ShippedWarriorsFolder(),
+        QStringLiteral("Redcode warriors (*.red *.rc *.txt);;Binary warrior files (*.bin);;"
+                       "All files (*)"));
+    if (!files.isEmpty()) {
+        AddWarriorsFromFiles(files);
+    }
+}
+
 void TFormMain::WarriorOpenClick() {
     const int index = mWarriorListView->SelectedIndex();
     TGUIWarrior* entry = mGUIWarriorManager->GetWarrior(index);
@@ -1498,6 +1828,7 @@ void TFormMain::WarriorDeleteClick() {
             mGUIWarriorManager->Delete(index);
             mSimulator->Battle().DeleteWarrior(index);
             mBattleFrame.DeleteWarrior(index);
+            mBattleRoster.DeleteWarrior(index);
             deleted = true;
         }
     }

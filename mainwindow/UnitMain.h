@@ -9,6 +9,7 @@
 // menu. Layout and geometry are kept between runs.
 
 #include "mainwindow/battle_frame.h"
+#include "mainwindow/battle_roster.h"
 #include "mainwindow/execution_status_view.h"
 #include "mainwindow/granularity.h"
 #include "simulation/settings_limits.h"
@@ -64,6 +65,21 @@ public:
     // Adds a warrior whose editor holds the Redcode source ParaFileName and shows that
     // editor. When the file cannot be read the editor says so and nothing is added.
     bool AddWarriorFromFile(const QString& ParaFileName);
+    // Adds a warrior for each file (Redcode sources, and binary warrior files, which
+    // come as the Redcode they hold) and compiles it for the settings in force. The
+    // files that cannot be read are named in one message at the end. With
+    // ParaOpenEditors each added warrior's editor opens, as for files handed to the
+    // program. Returns how many were added.
+    int AddWarriorsFromFiles(const QStringList& ParaFileNames, bool ParaOpenEditors = false);
+    // Saves the listed warriors (their files, and their sources where unsaved or
+    // without a file) and the battle settings in one file; false, with a message
+    // shown, when it cannot be written.
+    bool SaveSetup(const QString& ParaPath);
+    // Replaces the list and the battle settings by a saved setup's, after asking when
+    // warriors are listed, and compiles them; refused while a battle runs.
+    bool LoadSetup(const QString& ParaPath);
+    // "Add warriors from files…": asks for the files, then adds them.
+    void WarriorAddFromFilesClick();
 
     void UnCheckAutomaticExecutionRadioButtons();
     void ActivateActionThrottle() { ActivateThrottle(g_action); }
@@ -144,7 +160,12 @@ public slots:
     void MenuItemBattleSettingsClick();
     void MenuItemAboutClick();
 
+    // What the core picture's cell at map pixel (ParaX, ParaY) holds: its address,
+    // instruction, and the warrior that touched it last and how.
+    QString CellToolTip(int ParaX, int ParaY);
+
 protected:
+    bool eventFilter(QObject* ParaWatched, QEvent* ParaEvent) override;
     void showEvent(QShowEvent* ParaEvent) override;
     void closeEvent(QCloseEvent* ParaEvent) override;
 
@@ -196,9 +217,10 @@ private:
     void SetUpVisualizer();
     void StartBattle();
     void StopBattle();
-    void BattleOver(bool ParaShowScores);
+    void BattleOver();
     void ReportRefusal();
     void ApplySettingsToViews();
+    void ForgetLastBattle();
     void ShowSettingsSummary();
     void RestoreBattleSettings();
 
@@ -209,7 +231,9 @@ private:
     void ShowFrame();
     void ShowExecutionStatus();
     void ShowHistory();
-    void ShowProcessCounts();
+    void ShowWarriorResults();
+    // The names of the battle's warriors, by roster index.
+    QStringList WarriorNames() const;
     void ReportBreakpointHit();
     void ClearBattleBreakpoints();
     void RedrawWhileIdle();
@@ -250,6 +274,8 @@ private:
 
     // What the views show of the battle, copied under the lock on each tick.
     TBattleFrame mBattleFrame;
+    // The warriors of the last battle as they were at its Start.
+    TBattleRoster mBattleRoster;
     // Whether the series started last has been seen to end (by Stop or by itself).
     bool mBattleOver = false;
 
@@ -269,6 +295,7 @@ private:
     TSpeedControls* mSpeedControls = nullptr;
     TExecutionStatusView* mExecutionStatusView = nullptr;
     THistoryView* mHistoryView = nullptr;
+    class TPairResultsView* mPairResultsView = nullptr;
     QWidget* mAudioPanel = nullptr;
     class QLabel* mSettingsSummary = nullptr;
 
@@ -283,6 +310,7 @@ private:
     QAction* mMenuItemBattleSettings = nullptr;
     QAction* mWarriorNew = nullptr;
     QAction* mWarriorOpen = nullptr;
+    QAction* mWarriorAddFromFiles = nullptr;
     QAction* mWarriorDelete = nullptr;
     QAction* mMenuItemCoreView = nullptr;
     QMenu* mPopupMenuWarriors = nullptr;

@@ -39,6 +39,9 @@ void TBattleFrame::Restart(std::int32_t ParaWarriors) {
     mHistorySerial = ~std::uint64_t{0};
     mHistoryChanged = true;
     mBreakpointKinds.clear();
+    mWarriorResults.assign(mProcessCounts.size(), {});
+    mBattleResults.clear();
+    mResultsKept = false;
 }
 
 void TBattleFrame::DeleteWarrior(std::int32_t ParaIndex) {
@@ -52,10 +55,30 @@ void TBattleFrame::DeleteWarrior(std::int32_t ParaIndex) {
     if (ParaIndex >= 0 && ParaIndex < mWarriorCount) {
         --mWarriorCount;
     }
+    if (ParaIndex >= 0 && index < mWarriorResults.size()) {
+        mWarriorResults.erase(mWarriorResults.begin() + ParaIndex);
+    }
+    // The simulator's battles name the roster as it was: from here on the results are
+    // the copy's, renumbered, until the next battle starts.
+    std::vector<TSimulator::TBattleResult> kept;
+    for (TSimulator::TBattleResult result : mBattleResults) {
+        if (result.mFirst == ParaIndex || result.mSecond == ParaIndex) {
+            continue;
+        }
+        for (std::int32_t* warrior : {&result.mFirst, &result.mSecond}) {
+            if (*warrior > ParaIndex) {
+                --*warrior;
+            }
+        }
+        kept.push_back(result);
+    }
+    mBattleResults = std::move(kept);
+    mResultsKept = true;
 }
 
 void TBattleFrame::Capture(TSimulator& ParaSimulator, const TView& ParaView) {
     CapturePictures(ParaSimulator);
+    CaptureResults(ParaSimulator);
     CaptureStatus(ParaSimulator, ParaView);
     CaptureHistory(ParaSimulator);
     CaptureBreakpoints(ParaSimulator);
@@ -219,4 +242,36 @@ bool TBattleFrame::TakeBreakpointHit(TBreakpointHit& ParaHit) {
     mBreakpointHitPending = false;
     ParaHit = mBreakpointHit;
     return true;
+}
+
+void TBattleFrame::CaptureResults(TSimulator& ParaSimulator) {
+    TSimulatorBattle& battle = ParaSimulator.Battle();
+    const std::int32_t count = std::min(mWarriorCount, battle.WarriorCount());
+    if (count <= 0 || mResultsKept) {
+        return;
+    }
+    mBattleResults = ParaSimulator.BattleResults();
+    mWarriorResults.assign(static_cast<std::size_t>(count), {});
+    for (std::int32_t index = 0; index < count; ++index) {
+        const TSimulatorWarrior& warrior = *battle.GetWarrior(index);
+        TWarriorResult& result = mWarriorResults[static_cast<std::size_t>(index)];
+        result.mScore = warrior.Score();
+        result.mWins = warrior.Wins();
+        result.mTies = warrior.Ties();
+        std::int32_t rounds = 0;
+        for (const TSimulator::TBattleResult& fought : mBattleResults) {
+            if (fought.mFirst < 0 || fought.mFirst == index || fought.mSecond == index) {
+                rounds += fought.mRounds;
+            }
+        }
+        result.mLosses = std::max(rounds - result.mWins - result.mTies, 0);
+    }
+}
+
+bool TBattleFrame::InCurrentBattle(std::int32_t ParaIndex) const {
+    if (mBattleResults.empty()) {
+        return false;
+    }
+    const TSimulator::TBattleResult& current = mBattleResults.back();
+    return current.mFirst < 0 || current.mFirst == ParaIndex || current.mSecond == ParaIndex;
 }

@@ -40,6 +40,20 @@ public:
     std::int32_t Cycle() const { return mCycle; }
     const std::vector<std::int32_t>& ProcessCounts() const { return mProcessCounts; }
     const std::vector<std::vector<std::int16_t>>& PSpaces() const { return mPSpaces; }
+    // Each roster warrior's results so far: score, wins, losses and ties, the losses
+    // being the rounds it fought that it neither won nor survived to a tie.
+    struct TWarriorResult {
+        std::int32_t mScore = 0;
+        std::int32_t mWins = 0;
+        std::int32_t mLosses = 0;
+        std::int32_t mTies = 0;
+    };
+    const std::vector<TWarriorResult>& WarriorResults() const { return mWarriorResults; }
+    // The battles of the series begun so far, as the simulator counts them.
+    const std::vector<TSimulator::TBattleResult>& BattleResults() const { return mBattleResults; }
+    // Whether the roster's warrior ParaIndex fights in the battle under way (or the
+    // last one).
+    bool InCurrentBattle(std::int32_t ParaIndex) const;
     // This round's executed instructions, newest first.
     const std::vector<TStepHistoryEntry>& History() const { return mHistory; }
     // Whether the history changed since the last call.
@@ -54,12 +68,18 @@ private:
     void CaptureHistory(TSimulator& ParaSimulator);
     void CaptureBreakpoints(TSimulator& ParaSimulator);
     void CapturePictures(TSimulator& ParaSimulator);
+    void CaptureResults(TSimulator& ParaSimulator);
 
     TExecutionStatus mStatus;
     std::int32_t mWarriorCount = 0;
     std::int32_t mCycle = 0;
     std::vector<std::int32_t> mProcessCounts;
     std::vector<std::vector<std::int16_t>> mPSpaces;
+    std::vector<TWarriorResult> mWarriorResults;
+    std::vector<TSimulator::TBattleResult> mBattleResults;
+    // A warrior was deleted since the battle: the results are no longer the
+    // simulator's to read.
+    bool mResultsKept = false;
     std::vector<TStepHistoryEntry> mHistory;
     // The simulator's history as last read: its serial, round and battle.
     std::uint64_t mHistorySerial = ~std::uint64_t{0};

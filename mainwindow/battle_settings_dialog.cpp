@@ -102,12 +102,17 @@ TBattleSettingsDialog::TBattleSettingsDialog(const TsimulatorSettings& ParaSetti
         mFields[field.mField] = edit;
     }
     // A P-space at its usual sixteenth of the core follows a new core size, as setting
-    // the core size does, until the user types a P-space of their own.
-    mPSpaceFollows = ParaSettings.PSpaceSize() == ParaSettings.CoreSize() / 16;
-    connect(mFields[sf_core_size], &QLineEdit::textEdited, this,
+    // the core size does, until the user types a P-space of their own. It follows the
+    // core size the user has finished typing, never one half typed.
+    mPSpaceFollows = ParaSettings.PSpaceSize() == FollowingPSpaceSize(ParaSettings.CoreSize());
+    connect(mFields[sf_core_size], &QLineEdit::editingFinished, this,
             &TBattleSettingsDialog::FollowCoreSize);
-    connect(mFields[sf_pspace_size], &QLineEdit::textEdited, this,
-            [this] { mPSpaceFollows = false; });
+    // Any P-space but the one following the core is the user's own.
+    connect(mFields[sf_pspace_size], &QLineEdit::textChanged, this, [this] {
+        if (!mFollowingCoreSize) {
+            mPSpaceFollows = false;
+        }
+    });
 
     mBattleType = new QComboBox;
     mBattleType->setObjectName(QStringLiteral("BattleType"));
@@ -129,10 +134,17 @@ TBattleSettingsDialog::TBattleSettingsDialog(const TsimulatorSettings& ParaSetti
     layout->addWidget(buttons);
 }
 
+std::int32_t FollowingPSpaceSize(std::int32_t ParaCoreSize) {
+    return std::max(ParaCoreSize / 16, std::int32_t{1});
+}
+
 void TBattleSettingsDialog::FollowCoreSize() {
     const std::optional<std::int64_t> core = WholeNumber(mFields[sf_core_size]->text());
     if (mPSpaceFollows && core && InSettingsRange(sf_core_size, *core)) {
-        mFields[sf_pspace_size]->setText(QString::number(*core / 16));
+        mFollowingCoreSize = true;
+        mFields[sf_pspace_size]->setText(
+            QString::number(FollowingPSpaceSize(static_cast<std::int32_t>(*core))));
+        mFollowingCoreSize = false;
     }
 }
 
@@ -160,6 +172,9 @@ void TBattleSettingsDialog::ApplyTo(TsimulatorSettings& ParaSettings) const {
 QStringList TBattleSettingsDialog::RangeFaults(QLineEdit** ParaFirstBad) const {
     QStringList faults;
     for (const TNumberField& field : NumberFields) {
+        if (field.mField == sf_pspace_size && mPSpaceFollows) {
+            continue; // it follows the core size, whose own fault is the one to mend
+        }
         QLineEdit* edit = mFields[field.mField];
         const QString fault = RangeFault(field, ShownName(field), edit->text());
         if (fault.isEmpty()) {
@@ -191,6 +206,8 @@ QString TBattleSettingsDialog::Refusal() const {
 }
 
 void TBattleSettingsDialog::accept() {
+    // OK pressed straight from the core size field: its text is finished now.
+    FollowCoreSize();
     const QString refusal = Refusal();
     if (!refusal.isEmpty()) {
         QLineEdit* firstBad = nullptr;

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class QComboBox;
@@ -53,7 +54,11 @@ private:
     QComboBox* mScoringType = nullptr;
     std::vector<TSettingsWarrior> mWarriors;
     bool mPSpaceFollows = false;
+    bool mFollowingCoreSize = false;
 };
+
+// The P-space size that follows a core size: a sixteenth of it, at least one cell.
+std::int32_t FollowingPSpaceSize(std::int32_t ParaCoreSize);
 
 QString BattleSettingsFilePath();
 // Fills ParaSettings from the file's "Battle" section. A value that is not a whole

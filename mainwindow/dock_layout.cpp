@@ -58,6 +58,12 @@ void ArrangeDocks(QMainWindow& ParaWindow, const TMainWindowDocks& ParaDocks, QS
         w.addDockWidget(Qt::TopDockWidgetArea, d.mAudio);
         w.tabifyDockWidget(d.mPSpace, d.mAudio);
     }
+    for (QDockWidget* tab : {d.mPairs, d.mLegend}) {
+        if (tab != nullptr) {
+            w.addDockWidget(Qt::TopDockWidgetArea, tab);
+            w.tabifyDockWidget(d.mPSpace, tab);
+        }
+    }
     // Below the Core View, already at the top of the column.
     w.addDockWidget(Qt::RightDockWidgetArea, d.mStatus);
     w.addDockWidget(Qt::RightDockWidgetArea, d.mHistory);

@@ -23,6 +23,10 @@ struct TMainWindowDocks {
     QDockWidget* mAudio = nullptr;
     QDockWidget* mStatus = nullptr;
     QDockWidget* mHistory = nullptr;
+    // The pairs' results, a tab beside the P-space picture.
+    QDockWidget* mPairs = nullptr;
+    // The picture's legend, a tab there too.
+    QDockWidget* mLegend = nullptr;
     // The first Core View still open; none when every one is closed.
     QDockWidget* mCoreView = nullptr;
 };

@@ -35,13 +35,13 @@ QStringList ExecutionStatusLines(const TExecutionStatus& ParaStatus,
     const TStepPreview& next = status.mNext;
     if (status.mShowNextStep && next.mWarrior >= 0) {
         lines << QStringLiteral("Next: %1").arg(QLatin1String(StepActionCaption(next.mNextAction)))
-              << QStringLiteral("InstructionPointer: %1").arg(next.mProgramCounter)
+              << QStringLiteral("Instruction pointer: %1").arg(next.mProgramCounter)
               << QStringLiteral("Instruction: %1")
                      .arg(ParaInstructionText(next.mProgramCounter, next.mInstruction))
-              << QStringLiteral("PointerA: %1  %2")
+              << QStringLiteral("Pointer A: %1  %2")
                      .arg(next.mPointerA)
                      .arg(ParaInstructionText(next.mPointerA, status.mAtPointerA))
-              << QStringLiteral("PointerB: %1  %2")
+              << QStringLiteral("Pointer B: %1  %2")
                      .arg(next.mPointerB)
                      .arg(ParaInstructionText(next.mPointerB, status.mAtPointerB));
     }
@@ -65,7 +65,7 @@ QSize TExecutionStatusView::sizeHint() const {
     // Room for the ten lines it shows while stepping, the widest with a five-digit
     // address.
     const QFontMetrics metrics = mMemo3->fontMetrics();
-    return {metrics.horizontalAdvance(QStringLiteral("PointerA: 00000  MOV.AB $00000, $00000")) +
+    return {metrics.horizontalAdvance(QStringLiteral("Pointer A: 00000  MOV.AB $00000, $00000")) +
                 24,
             metrics.lineSpacing() * 10 + 16};
 }

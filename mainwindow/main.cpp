@@ -1,6 +1,7 @@
 // Quorvane: a desktop simulator for Core War.
 //
-//   quorvane [FILE...]    opens each Redcode source FILE as a new warrior in its editor
+//   quorvane [FILE...]    adds each warrior FILE (Redcode, or a binary warrior file) to
+//                         the list, compiled for the battle settings in force
 //   quorvane --help | --version
 
 #include "core/quorvane_version.h"
@@ -19,11 +20,13 @@ namespace {
 
 constexpr int ExitRefused = 2;
 
-constexpr const char* UsageText = "Usage: quorvane [FILE...]\n"
-                                  "Opens each Redcode source FILE as a new warrior in an editor.\n"
-                                  "\n"
-                                  "  --help     show this text\n"
-                                  "  --version  show the version\n";
+constexpr const char* UsageText =
+    "Usage: quorvane [FILE...]\n"
+    "Adds each warrior FILE (Redcode source or binary warrior file) to the\n"
+    "list, compiled for the battle settings in force.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 // --help and --version are answered before the window toolkit starts, so that they
 // work without a display.
@@ -81,8 +84,8 @@ int main(int argc, char* argv[]) {
     TFormMain formMain;
     InstallAudioOutput(formMain);
     formMain.show();
-    for (const QString& file : *files) {
-        formMain.AddWarriorFromFile(file);
-    }
+    // Compiled as they open, each in its editor; the files that cannot be read are
+    // named in one message.
+    formMain.AddWarriorsFromFiles(*files, true);
     return QApplication::exec();
 }

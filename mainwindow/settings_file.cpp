@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 // The file as its sections' raw lines, in the order read.
@@ -52,7 +54,36 @@ QString SectionName(const TIniText& ParaIni, const QString& ParaWanted) {
 
 QString SettingsFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/quorvane/QuorvaneASIOSettings.INI");
+           QStringLiteral("/quorvane/quorvane.ini");
+}
+
+bool TakeOverOldSettingsFile(const QString& ParaPath) {
+    const QString old =
+        QFileInfo(ParaPath).absolutePath() + QStringLiteral("/QuorvaneASIOSettings.INI");
+    if (QFileInfo::exists(ParaPath) || !QFileInfo::exists(old)) {
+        return false;
+    }
+    QFile from(old);
+    if (!from.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    static const std::pair<const char*, const char*> renamed[] = {{"Audio Left", "Window Left"},
+                                                                  {"Audio Top", "Window Top"},
+                                                                  {"Asio Driver", "Output Device"}};
+    QStringList lines = QString::fromUtf8(from.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(equals).trimmed();
+        for (const auto& [before, after] : renamed) {
+            if (equals > 0 && key.compare(QLatin1String(before), Qt::CaseInsensitive) == 0) {
+                line = QLatin1String(after) + line.mid(equals);
+            }
+        }
+    }
+    QDir().mkpath(QFileInfo(ParaPath).absolutePath());
+    QSaveFile to(ParaPath);
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    return to.open(QIODevice::WriteOnly) && to.write(bytes) == bytes.size() && to.commit();
 }
 
 std::map<QString, QString> ReadSettingsSection(const QString& ParaPath,

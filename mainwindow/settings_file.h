@@ -9,8 +9,14 @@
 
 #include <map>
 
-// $XDG_CONFIG_HOME/quorvane/QuorvaneASIOSettings.INI (by default under ~/.config).
+// $XDG_CONFIG_HOME/quorvane/quorvane.ini (by default under ~/.config).
 QString SettingsFilePath();
+
+// Earlier versions kept the settings in "QuorvaneASIOSettings.INI" beside it, under
+// other key names ("Audio Left", "Audio Top", "Asio Driver"). While the settings file
+// does not exist yet, it is made from that file, keys renamed; from then on the old
+// file is never read again. True when the old file was taken over.
+bool TakeOverOldSettingsFile(const QString& ParaPath = SettingsFilePath());
 
 // The "Key=Value" lines of one section, keys in lower case; section names are matched
 // without regard to case. A missing file or section gives nothing.

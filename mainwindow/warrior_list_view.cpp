@@ -30,12 +30,13 @@ TWarriorListView::TWarriorListView(QWidget* ParaParent) : QTreeWidget(ParaParent
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHeaderLabels({QStringLiteral("Nr.:"), QStringLiteral("Name:"), QStringLiteral("Author:"),
                      QStringLiteral("Size:"), QStringLiteral("Score:"),
-                     QStringLiteral("Processes:")});
+                     QStringLiteral("Processes:"), QStringLiteral("Wins:"),
+                     QStringLiteral("Losses:"), QStringLiteral("Ties:")});
     // The numbers take what they need; name and author start at their contents' width
     // and the user may widen or narrow them; the processes column takes what is left.
     QHeaderView* columns = header();
     columns->setStretchLastSection(true);
-    for (int column : {c_number, c_size, c_score}) {
+    for (int column : {c_number, c_size, c_score, c_processes, c_wins, c_losses}) {
         columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     setColumnWidth(c_name, 200);
@@ -62,6 +63,12 @@ void TWarriorListView::ShowWarriors(const std::vector<TRow>& ParaRows) {
             item->setToolTip(c_name, QStringLiteral("Compile this warrior in its editor before "
                                                     "starting a battle"));
         }
+        if (!row.mNote.isEmpty()) {
+            item->setText(c_name, QStringLiteral("%1 (%2)").arg(item->text(c_name), row.mNote));
+            item->setToolTip(c_name, QStringLiteral("The battle under way keeps the warriors "
+                                                    "and the code it started with; this "
+                                                    "counts from the next Start"));
+        }
         // Whatever the column's width, the whole text is a hover away.
         if (item->toolTip(c_name).isEmpty()) {
             item->setToolTip(c_name, item->text(c_name));
@@ -82,29 +89,40 @@ void TWarriorListView::FitTextColumns() {
     }
 }
 
-void TWarriorListView::ShowScores(const std::vector<std::optional<int>>& ParaScores) {
-    const int rows = std::min(topLevelItemCount(), static_cast<int>(ParaScores.size()));
+void TWarriorListView::ShowResults(const std::vector<std::optional<TResults>>& ParaResults) {
+    const int rows = std::min(topLevelItemCount(), static_cast<int>(ParaResults.size()));
     for (int row = 0; row < rows; ++row) {
-        const std::optional<int>& score = ParaScores[static_cast<std::size_t>(row)];
-        topLevelItem(row)->setText(c_score, score ? QString::number(*score) : QString());
+        const std::optional<TResults>& results = ParaResults[static_cast<std::size_t>(row)];
+        QTreeWidgetItem* item = topLevelItem(row);
+        const auto show = [item](int ParaColumn, const QString& ParaText) {
+            if (item->text(ParaColumn) != ParaText) {
+                item->setText(ParaColumn, ParaText);
+            }
+        };
+        show(c_score, results ? QString::number(results->mScore) : QString());
+        show(c_wins, results ? QString::number(results->mWins) : QString());
+        show(c_losses, results ? QString::number(results->mLosses) : QString());
+        show(c_ties, results ? QString::number(results->mTies) : QString());
     }
 }
 
-void TWarriorListView::ShowProcessCounts(const std::vector<int>& ParaCounts) {
+void TWarriorListView::ShowProcessCounts(const std::vector<std::optional<int>>& ParaCounts) {
     const int rows = std::min(topLevelItemCount(), static_cast<int>(ParaCounts.size()));
     for (int row = 0; row < rows; ++row) {
-        const QString count = QString::number(ParaCounts[static_cast<std::size_t>(row)]);
+        const std::optional<int>& count = ParaCounts[static_cast<std::size_t>(row)];
+        const QString text = count ? QString::number(*count) : QString();
         QTreeWidgetItem* item = topLevelItem(row);
-        if (item->text(c_processes) != count) {
-            item->setText(c_processes, count);
+        if (item->text(c_processes) != text) {
+            item->setText(c_processes, text);
         }
     }
 }
 
 void TWarriorListView::ClearScores() {
     for (int row = 0; row < topLevelItemCount(); ++row) {
-        topLevelItem(row)->setText(c_score, QString());
-        topLevelItem(row)->setText(c_processes, QString());
+        for (int column : {c_score, c_processes, c_wins, c_losses, c_ties}) {
+            topLevelItem(row)->setText(column, QString());
+        }
     }
 }
 

@@ -16,7 +16,26 @@ class TWarriorListView : public QTreeWidget {
     Q_OBJECT
 
 public:
-    enum TColumn { c_number, c_name, c_author, c_size, c_score, c_processes, c_count };
+    enum TColumn {
+        c_number,
+        c_name,
+        c_author,
+        c_size,
+        c_score,
+        c_processes,
+        c_wins,
+        c_losses,
+        c_ties,
+        c_count
+    };
+
+    // A warrior's results: score, wins, losses and ties.
+    struct TResults {
+        int mScore = 0;
+        int mWins = 0;
+        int mLosses = 0;
+        int mTies = 0;
+    };
 
     struct TRow {
         bool mCompiled = false;
@@ -26,14 +45,18 @@ public:
         QString mAuthor;
         int mSize = 0;
         TColor mColor = 0;
+        // Said after the name in brackets when not empty: how the row differs from
+        // what the battle under way runs.
+        QString mNote;
     };
 
     explicit TWarriorListView(QWidget* ParaParent = nullptr);
 
     void ShowWarriors(const std::vector<TRow>& ParaRows);
-    // Scores of the first rows; an empty optional leaves a row's score empty.
-    void ShowScores(const std::vector<std::optional<int>>& ParaScores);
-    void ShowProcessCounts(const std::vector<int>& ParaCounts);
+    // Results of the first rows; an empty optional leaves a row's results empty.
+    void ShowResults(const std::vector<std::optional<TResults>>& ParaResults);
+    // Process counts of the first rows; an empty optional leaves a row's count empty.
+    void ShowProcessCounts(const std::vector<std::optional<int>>& ParaCounts);
     void ClearScores();
 
     // The selected row, -1 for none.

@@ -4,6 +4,7 @@
 // refuses the same values.
 
 #include "mainwindow/battle_settings_dialog.h"
+#include "mainwindow/settings_file.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "tests/mainwindow/gui_test_helpers.h"
 
@@ -113,9 +114,9 @@ private slots:
 
     void aSmallCoreThatHoldsTheListIsTaken() {
         Type("CoreSize", QStringLiteral("800"));
-        // The P-space at its sixteenth of the core follows the core.
-        QCOMPARE(mDialog->Field("PSpaceSize")->text(), QStringLiteral("50"));
+        // The P-space at its sixteenth of the core follows the core, once it is typed.
         QCOMPARE(PressOk(), QString());
+        QCOMPARE(mDialog->Field("PSpaceSize")->text(), QStringLiteral("50"));
         QCOMPARE(mDialog->result(), int{QDialog::Accepted});
         TsimulatorSettings taken;
         mDialog->ApplyTo(taken);
@@ -123,6 +124,69 @@ private slots:
         QCOMPARE(taken.PSpaceSize(), 50);
         QCOMPARE(taken.MaxWarriorSize(), 100);
         QCOMPARE(taken.MaxWarriorCount(), 4);
+    }
+
+    // The P-space follows the core size the user has finished typing, is never 0, and
+    // stays as the user typed it once they have; a core size refused is the only fault.
+    void thePSpaceFollowsAFinishedCoreSizeUntilTyped_data() {
+        QTest::addColumn<QString>("core");
+        QTest::addColumn<QString>("pspace");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("pspaceShown");
+        QTest::newRow("typed with a separator")
+            << QStringLiteral("8,000") << QString()
+            << QStringLiteral("Core size must be between 1 and") << QStringLiteral("500");
+        QTest::newRow("small core")
+            << QStringLiteral("10") << QString() << QString() << QStringLiteral("1");
+        QTest::newRow("P-space typed")
+            << QStringLiteral("800") << QStringLiteral("40") << QString() << QStringLiteral("40");
+    }
+    void thePSpaceFollowsAFinishedCoreSizeUntilTyped() {
+        QFETCH(QString, core);
+        QFETCH(QString, pspace);
+        QFETCH(QString, refusal);
+        QFETCH(QString, pspaceShown);
+        mDialog->SetListedWarriors({});
+        // Short warriors, so that even a core of 10 has room for one.
+        Type("MaxLength", QStringLiteral("2"));
+        if (!pspace.isEmpty()) {
+            Type("PSpaceSize", pspace);
+        }
+        Type("CoreSize", core);
+        // Half typed, the core size moves nothing.
+        QCOMPARE(mDialog->Field("PSpaceSize")->text(),
+                 pspace.isEmpty() ? QStringLiteral("500") : pspace);
+        // A refusal is read from the dialog: a message box answer left waiting by an
+        // earlier test could take the box.
+        const QString shown = refusal.isEmpty() ? PressOk() : mDialog->Refusal();
+        QVERIFY2(refusal.isEmpty() ? shown.isEmpty() : shown.contains(refusal), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("P-space")), qPrintable(shown));
+        QCOMPARE(mDialog->Field("PSpaceSize")->text(), pspaceShown);
+    }
+
+    // The file of earlier versions is taken over once, its keys in today's words; from
+    // then on it is not read.
+    void theOldSettingsFileIsTakenOverOnce() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("quorvane.ini"));
+        QFile old(folder.filePath(QStringLiteral("QuorvaneASIOSettings.INI")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[Layout]\nAudio Left=5\n[Audio]\nAsio Driver=2\n[Battle]\nRounds=7\n");
+        old.close();
+        QVERIFY(TakeOverOldSettingsFile(path));
+        QFile taken(path);
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(taken.readAll());
+        taken.close();
+        QVERIFY2(text.contains(QStringLiteral("Window Left=5")) &&
+                     text.contains(QStringLiteral("Output Device=2")) &&
+                     !text.contains(QStringLiteral("Asio")),
+                 qPrintable(text));
+        TsimulatorSettings settings;
+        QVERIFY(ReadBattleSettings(path, settings).isEmpty());
+        QCOMPARE(settings.MaxRounds(), 7);
+        // Once there is a settings file, the old one is left alone.
+        QVERIFY(!TakeOverOldSettingsFile(path));
     }
 
     void theSettingsFileIsReadWithTheSameLimits_data() {
@@ -155,7 +219,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("settings.INI"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(("[Layout]\nAudio Left=5\n\n[Battle]\n" + section).toUtf8());
+        file.write(("[Layout]\nWindow Left=5\n\n[Battle]\n" + section).toUtf8());
         file.close();
         TsimulatorSettings settings;
         const QStringList problems = ReadBattleSettings(path, settings);

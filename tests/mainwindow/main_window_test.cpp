@@ -212,12 +212,13 @@ private slots:
         QTest::newRow("1000") << QStringLiteral("1000") << 1 << true;
         QTest::newRow("0.5") << QStringLiteral("0.5") << 2000 << true;
         QTest::newRow("0 is ignored") << QStringLiteral("0") << 16 << true;
-        // The edit refuses what cannot be a rate as it is typed: the minus sign, letters,
-        // and digits that would take the rate above 1000.
-        QTest::newRow("-5 types as 5") << QStringLiteral("-5") << 200 << true;
+        // What cannot be a rate is refused as it is typed, and the rate in use stays: a
+        // negative rate, letters, a rate above 1000 (the 200 typed on the way counts), an
+        // exponent (the 1 before it counts).
+        QTest::newRow("-5 is refused") << QStringLiteral("-5") << 16 << true;
         QTest::newRow("x is refused") << QStringLiteral("x") << 16 << true;
         QTest::newRow("above 1000 is refused") << QStringLiteral("2000") << 5 << true;
-        QTest::newRow("exponent is refused") << QStringLiteral("1e-12") << 8 << true;
+        QTest::newRow("exponent is refused") << QStringLiteral("1e-12") << 1000 << true;
     }
     void refreshRate() {
         QFETCH(QString, text);
@@ -245,10 +246,14 @@ private slots:
             QCOMPARE(cycles->value(), 80000);
             QCOMPARE(cycleThrottle.Speed(), 80000.0);
         }
+        // Typed, such text stays in the field, marked, until it is left: then the field
+        // shows the speed in use again.
         cyclesEdit->clear();
         QTest::keyClicks(cyclesEdit, QStringLiteral("-x"));
-        QCOMPARE(cyclesEdit->text(), QString());
+        QCOMPARE(cyclesEdit->text(), QStringLiteral("-x"));
         QVERIFY(cyclesEdit->toolTip().contains(QStringLiteral("1 to 80000")));
+        emit cyclesEdit->editingFinished();
+        QCOMPARE(cyclesEdit->text(), QStringLiteral("80000"));
         QCOMPARE(cycles->minimum(), 1);
         cyclesEdit->setText(QStringLiteral("7"));
         QCOMPARE(cycles->value(), 7);
@@ -284,10 +289,8 @@ private slots:
         QTest::newRow("5000") << QStringLiteral("Button39") << QString() << 0 << 5000;
         QTest::newRow("Custom: 20000")
             << QStringLiteral("Button32") << QStringLiteral("20000") << 0 << 20000;
-        QTest::newRow("Custom: beyond the round")
-            << QStringLiteral("Button32") << QStringLiteral("100000") << 1 << 0;
-        QTest::newRow("Custom: 2.5")
-            << QStringLiteral("Button32") << QStringLiteral("2.5") << 0 << 2;
+        QTest::newRow("Custom: the whole round")
+            << QStringLiteral("Button32") << QStringLiteral("80000") << 1 << 0;
         QTest::newRow("All") << QStringLiteral("Button33") << QString() << 1 << 0;
     }
     void cycleStepButtonsRunTheirCycles() {
@@ -499,7 +502,7 @@ private slots:
         Click("ButtonStartStop");
     }
 
-    void coreViewsAreRecolouredInTheOrderTheyWereOpened() {
+    void coreViewsKeepTheColourOfTheOrderTheyWereMadeIn() {
         CloseCoreViews();
         Trigger("MenuItemCoreView"); // the window's own view comes back first
         Trigger("MenuItemCoreView");
@@ -514,12 +517,13 @@ private slots:
         const int underline = 1 + mWindow->FrameVisualizer().CellHeight();
         QCOMPARE(image.PixelAt(1, underline), (TPixel{0, 0, 255, 0}));
 
+        // Closing one leaves the other its colour.
         QVERIFY(mWindow->CoreViewDock(views[0])->close());
         mWindow->TimerVisualizationTimer();
         views = mWindow->CoreViews();
         QCOMPARE(views.size(), std::size_t{1});
-        QCOMPARE(views[0]->CoreVisualizerLineColor().Value(), 0x0000FFu);
-        QCOMPARE(image.PixelAt(1, underline), (TPixel{255, 0, 0, 0}));
+        QCOMPARE(views[0]->CoreVisualizerLineColor().Value(), 0xFF0000u);
+        QCOMPARE(image.PixelAt(1, underline), (TPixel{0, 0, 255, 0}));
     }
 
     // Where cell ParaCell shows on the picture control, at its middle.

@@ -228,7 +228,7 @@ private slots:
         const int pc = Next().mProgramCounter;
         // The imp's B pointer is the empty cell after it.
         QVERIFY2(status.contains(
-                     QStringLiteral("PointerB: %1  DAT.F $0000, $0000").arg((pc + 1) % 8000)),
+                     QStringLiteral("Pointer B: %1  DAT.F $0000, $0000").arg((pc + 1) % 8000)),
                  qPrintable(status.join(QLatin1Char('|'))));
 
         Click(QStringLiteral("ButtonManualOperation"));
@@ -334,8 +334,10 @@ private slots:
                  qPrintable(status.join(QLatin1Char('|'))));
         QVERIFY(status.contains(QStringLiteral("Cycle: 0 of 1000")));
         QVERIFY(status.contains(QStringLiteral("Next: Addressing A")));
-        const int shown =
-            status.filter(QStringLiteral("InstructionPointer: ")).value(0).section(' ', 1).toInt();
+        const int shown = status.filter(QStringLiteral("Instruction pointer: "))
+                              .value(0)
+                              .section(QLatin1Char(' '), 2)
+                              .toInt();
         QCOMPARE(shown, Next().mProgramCounter);
 
         Control<QAction>(QStringLiteral("MenuItemStepAction"))->trigger(); // F11
