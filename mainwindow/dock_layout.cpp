@@ -72,6 +72,7 @@ void ArrangeDocks(QMainWindow& ParaWindow, const TMainWindowDocks& ParaDocks, QS
     } else {
         w.tabifyDockWidget(d.mStatus, d.mHistory);
     }
+    d.mPSpace->raise();
     d.mWarriors->raise();
     d.mStatus->raise();
 }

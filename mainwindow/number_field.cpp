@@ -68,8 +68,13 @@ QString TNumberFieldRule::Refusal(const QString& ParaText) const {
     }
     const QString kind =
         mRange.mWhole ? QStringLiteral("a whole number from") : QStringLiteral("a number from");
+    // The field's name starts the sentence.
+    QString what = mWhat;
+    if (!what.isEmpty()) {
+        what[0] = what[0].toUpper();
+    }
     return QStringLiteral("%1: \"%2\" is refused; it takes %3 %4.")
-        .arg(mWhat, ParaText.trimmed(), kind, RangeText());
+        .arg(what, ParaText.trimmed(), kind, RangeText());
 }
 
 void TNumberFieldRule::TextChanged(const QString& ParaText) {
