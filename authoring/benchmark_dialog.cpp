@@ -6,8 +6,10 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -91,6 +93,11 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     header->setSortIndicator(-1, Qt::AscendingOrder);
     mResultTable->setSortingEnabled(true);
     mAverageLabel = new QLabel(this);
+    mSeedEdit = new QLineEdit(this);
+    mSeedEdit->setObjectName(QStringLiteral("BenchmarkSeed"));
+    mSeedEdit->setPlaceholderText(QStringLiteral("fresh"));
+    mSeedEdit->setToolTip(QStringLiteral("The seed of the warriors' placements: the same seed "
+                                         "gives the same battles; empty draws a fresh one"));
     mButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     mCancelButton = mButtons->addButton(QDialogButtonBox::Cancel);
     connect(mCancelButton, &QPushButton::clicked, this, &TBenchmarkDialog::Cancel);
@@ -103,7 +110,11 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     layout->addWidget(mProgressBar);
     layout->addWidget(mResultTable, 1);
     layout->addWidget(mAverageLabel);
-    layout->addWidget(mButtons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Seed:"), this));
+    bottom->addWidget(mSeedEdit);
+    bottom->addWidget(mButtons, 1);
+    layout->addLayout(bottom);
     resize(840, 480);
 }
 
@@ -132,7 +143,11 @@ bool TBenchmarkDialog::Start(const TRedcodeWarrior& ParaWarrior, const QString& 
     TBattleSetup setup;
     setup.mSettings = ParaSettings;
     setup.mAssemblerSettings = AssemblerSettingsFor(ParaSettings, 2);
-    setup.mSeed = FreshBattleSeed();
+    // A seed typed is used as it is; anything else is replaced by a fresh one, shown.
+    bool typed = false;
+    const qulonglong seed = mSeedEdit->text().trimmed().toULongLong(&typed);
+    setup.mSeed = typed ? seed : FreshBattleSeed();
+    mSeedEdit->setText(QString::number(setup.mSeed));
     const auto jobs = static_cast<std::int32_t>(std::max(std::thread::hardware_concurrency(), 1u));
     mWorker = std::thread([this, warrior = ParaWarrior, name = ParaName.toStdString(),
                            folder = QDir(ParaFolder).absolutePath().toStdString(),

@@ -4,7 +4,8 @@
 // battle of its own, on worker threads, while the window stays responsive. Each
 // battle's row appears as it ends; the columns sort by a click on their header.
 // Cancel stops the battles under way and keeps the rows of those that ended, with
-// their average, marked as partial.
+// their average, marked as partial. A seed typed in the window replays the same
+// placements; without one a fresh seed is drawn and shown.
 
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 
@@ -16,6 +17,7 @@
 
 class QDialogButtonBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -42,6 +44,9 @@ public:
     QLabel* AverageLabel() const { return mAverageLabel; }
     QTableWidget* ResultTable() const { return mResultTable; }
     QPushButton* CancelButton() const { return mCancelButton; }
+    // The seed of the placements: a number gives the same battles again; empty draws a
+    // fresh one, which the field shows once the benchmark starts.
+    QLineEdit* SeedEdit() const { return mSeedEdit; }
 
 signals:
     // The benchmark has ended: finished, cancelled or refused.
@@ -74,6 +79,7 @@ private:
     QTableWidget* mResultTable = nullptr;
     QLabel* mAverageLabel = nullptr;
     QPushButton* mCancelButton = nullptr;
+    QLineEdit* mSeedEdit = nullptr;
     QDialogButtonBox* mButtons = nullptr;
     double mScoreSum = 0.0;
     int mBattlesDone = 0;

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -106,6 +107,43 @@ private slots:
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             averageShown = averageShown || label->text() == average;
         QVERIFY2(averageShown, qPrintable(average));
+    }
+
+    // The seed shown after a run gives the same battles again; an empty field draws a
+    // fresh seed and shows it.
+    void theSameSeedGivesTheSameResults() {
+        QTemporaryDir folder;
+        QVERIFY(FillFolder(folder, {QStringLiteral("dwarf.red"), QStringLiteral("paper.red")}));
+        TFormEditorMain editor;
+        QVERIFY(LoadAndCompile(editor, BenchmarkWarrior(QStringLiteral("scanner.red"))));
+        TsimulatorSettings settings;
+        settings.SetMaxRounds(8);
+        settings.SetMaxCycles(8000);
+        editor.SetBattleSettings(&settings);
+        const auto run = [&]() {
+            if (!editor.StartBenchmark(folder.path()))
+                return QStringList{QStringLiteral("not started")};
+            TBenchmarkDialog* dialog = editor.BenchmarkDialog();
+            if (!QTest::qWaitFor([dialog] { return !dialog->IsRunning(); }, 60000))
+                return QStringList{QStringLiteral("did not end")};
+            QStringList rows;
+            QTableWidget* table = dialog->ResultTable();
+            for (int row = 0; row < table->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < table->columnCount(); ++column)
+                    cells << table->item(row, column)->text();
+                rows << cells.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
+        const QStringList first = run();
+        QLineEdit* seed = editor.BenchmarkDialog()->SeedEdit();
+        bool shown = false;
+        seed->text().toULongLong(&shown);
+        QVERIFY2(shown, qPrintable(seed->text()));
+        const QString used = seed->text();
+        QCOMPARE(run(), first);
+        QCOMPARE(seed->text(), used);
     }
 
     // Cancel stops the workers in the middle of long battles; the battles that ended
