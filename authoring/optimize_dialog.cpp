@@ -142,6 +142,11 @@ QWidget* TOptimizeDialog::CreateSettingsPart() {
         "With more candidates than this, they race: all fight a few rounds, the better half "
         "goes on with more, until the best fight every round. The race costs about as much "
         "as this many candidates fighting every round."));
+    mSeedEdit = new QLineEdit(part);
+    mSeedEdit->setObjectName(QStringLiteral("OptimizeSeed"));
+    mSeedEdit->setPlaceholderText(QStringLiteral("fresh"));
+    mSeedEdit->setToolTip(QStringLiteral("The seed of the warriors' placements: the same seed "
+                                         "gives the same battles; empty draws a fresh one"));
     mStartButton = new QPushButton(QStringLiteral("&Start"), part);
     connect(mStartButton, &QPushButton::clicked, this, [this] { Start(); });
 
@@ -155,6 +160,9 @@ QWidget* TOptimizeDialog::CreateSettingsPart() {
     run->addSpacing(16);
     run->addWidget(new QLabel(QStringLiteral("Budget:"), part));
     run->addWidget(mBudgetBox);
+    run->addSpacing(16);
+    run->addWidget(new QLabel(QStringLiteral("Seed:"), part));
+    run->addWidget(mSeedEdit);
     run->addStretch(1);
     run->addWidget(mStartButton);
     auto* layout = new QVBoxLayout(part);
@@ -312,19 +320,24 @@ bool TOptimizeDialog::Start() {
     std::string source = mEditor.SynEditMain()->text().toLatin1().toStdString();
     std::string folder = QDir::fromNativeSeparators(mFolderEdit->text()).toStdString();
     mStatusLabel->setText(QStringLiteral("Assembling the candidates ..."));
+    // A seed typed is used as it is; anything else is replaced by a fresh one, shown.
+    bool typed = false;
+    const qulonglong typedSeed = mSeedEdit->text().trimmed().toULongLong(&typed);
+    const std::uint64_t seed = typed ? typedSeed : FreshBattleSeed();
+    mSeedEdit->setText(QString::number(seed));
     mWorker = std::thread(&TOptimizeDialog::Run, this, mEditor.DisplayName().toStdString(),
                           std::move(source), std::move(folder), *ranges, std::move(settings),
-                          mBudgetBox->value());
+                          mBudgetBox->value(), seed);
     return true;
 }
 
 void TOptimizeDialog::Run(std::string ParaName, std::string ParaSource, std::string ParaFolder,
                           std::vector<TVaryRange> ParaRanges, TsimulatorSettings ParaSettings,
-                          std::int32_t ParaBudget) {
+                          std::int32_t ParaBudget, std::uint64_t ParaSeed) {
     TBattleSetup setup;
     setup.mSettings = ParaSettings;
     setup.mAssemblerSettings = AssemblerSettingsFor(ParaSettings, 2);
-    setup.mSeed = FreshBattleSeed();
+    setup.mSeed = ParaSeed;
     std::ostringstream skipped;
     std::vector<TLoadedWarrior> opponents =
         LoadWarriorSet(ExpandWarriorSet({ParaFolder}, skipped), setup.mAssemblerSettings, skipped);

@@ -55,6 +55,9 @@ public:
     // The constants: a tick to vary, name, value as written, from, to, step.
     QTableWidget* ConstantTable() const { return mConstantTable; }
     QLineEdit* FolderEdit() const { return mFolderEdit; }
+    // The seed of the placements: a number gives the same battles again; empty draws a
+    // fresh one, which the field shows once the run starts.
+    QLineEdit* SeedEdit() const { return mSeedEdit; }
     QSpinBox* RoundsBox() const { return mRoundsBox; }
     QSpinBox* BudgetBox() const { return mBudgetBox; }
     QPushButton* StartButton() const { return mStartButton; }
@@ -95,7 +98,7 @@ private:
     std::optional<std::vector<TVaryRange>> TickedRanges();
     void Run(std::string ParaName, std::string ParaSource, std::string ParaFolder,
              std::vector<TVaryRange> ParaRanges, TsimulatorSettings ParaSettings,
-             std::int32_t ParaBudget);
+             std::int32_t ParaBudget, std::uint64_t ParaSeed);
     void ShowProgress(const QString& ParaText, int ParaPerMille);
     void ShowOutcome(const TOutcome& ParaOutcome);
     void ShowFailure(const QString& ParaText);
@@ -110,6 +113,7 @@ private:
 
     QTableWidget* mConstantTable = nullptr;
     QLineEdit* mFolderEdit = nullptr;
+    QLineEdit* mSeedEdit = nullptr;
     QSpinBox* mRoundsBox = nullptr;
     QSpinBox* mBudgetBox = nullptr;
     QPushButton* mStartButton = nullptr;

@@ -150,6 +150,31 @@ private slots:
         QCOMPARE(editor.SynEditMain()->text(), source);
     }
 
+    // The seed shown after a run gives the same scores again.
+    void theSameSeedGivesTheSameScores() {
+        TFormEditorMain editor;
+        const QString source = ReadTextFile(ShippedWarrior(QStringLiteral("benchmark/stone.red")));
+        TOptimizeDialog* dialog = Open(editor, source);
+        QVERIFY(dialog != nullptr);
+        SetRange(dialog->ConstantTable(), 0, 4, 20, 4);
+        const auto run = [dialog]() {
+            QSignalSpy finished(dialog, &TOptimizeDialog::Finished);
+            if (!dialog->Start() || !finished.wait(60000))
+                return QStringList{QStringLiteral("did not run")};
+            QStringList rows;
+            QTableWidget* top = dialog->TopTable();
+            for (int row = 0; row < top->rowCount(); ++row)
+                rows << top->item(row, 1)->text() + QLatin1Char('=') + top->item(row, 2)->text();
+            return rows;
+        };
+        QVERIFY(dialog->SeedEdit()->text().isEmpty());
+        const QStringList first = run();
+        bool shown = false;
+        dialog->SeedEdit()->text().toULongLong(&shown);
+        QVERIFY2(shown, qPrintable(dialog->SeedEdit()->text()));
+        QCOMPARE(run(), first);
+    }
+
     // Two constants: a heat map with a cell per candidate; a click on a cell chooses
     // it, and both values go into the source.
     void twoConstantsGiveAHeatMap() {
