@@ -748,8 +748,10 @@ void TFormEditorMain::Benchmark1Click() {
     if (!ReadyForBenchmark()) {
         return;
     }
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Benchmark against the warriors in"), BenchmarkStartFolder());
+    // The folder's files show, so that the user sees which warriors are in it.
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Benchmark against the warriors in"),
+                                          BenchmarkStartFolder(), QFileDialog::Options());
     if (folder.isEmpty())
         return;
     BenchmarkSettings().setValue(BenchmarkFolderKey, folder);

@@ -128,8 +128,10 @@ QWidget* TOptimizeDialog::CreateSettingsPart() {
     mFolderEdit = new QLineEdit(part);
     auto* browse = new QPushButton(QStringLiteral("&Browse..."), part);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Fight the warriors in"), mFolderEdit->text());
+        // The folder's files show, so that the user sees which warriors are in it.
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Fight the warriors in"),
+                                              mFolderEdit->text(), QFileDialog::Options());
         if (!folder.isEmpty())
             mFolderEdit->setText(folder);
     });
@@ -232,7 +234,15 @@ void TOptimizeDialog::Prepare(const TsimulatorSettings& ParaSettings, const QStr
         mConstantTable->setItem(row, ccValue, FixedItem(QString::fromStdString(constant.mText)));
         const std::int64_t value = constant.mValue.value_or(0);
         const int lowest = -static_cast<int>(MaxVaryMagnitude);
-        mConstantTable->setCellWidget(row, ccFrom, RangeBox(value - DefaultReach, lowest));
+        // The range starts where the constant's meaning does: a positive one (a step,
+        // a distance) stays positive, one of 0 does not go below it.
+        std::int64_t from = value - DefaultReach;
+        if (value > 0) {
+            from = std::max<std::int64_t>(from, 1);
+        } else if (value == 0) {
+            from = 0;
+        }
+        mConstantTable->setCellWidget(row, ccFrom, RangeBox(from, lowest));
         mConstantTable->setCellWidget(row, ccTo, RangeBox(value + DefaultReach, lowest));
         mConstantTable->setCellWidget(row, ccStep, RangeBox(1, 1));
     }

@@ -98,6 +98,9 @@ private slots:
         editor.OptimizeAction()->trigger();
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 0)->checkState(), Qt::Checked);
+        // A positive constant's range stays positive.
+        QCOMPARE(qobject_cast<QSpinBox*>(table->cellWidget(0, 3))->value(), 1);
+        QCOMPARE(qobject_cast<QSpinBox*>(table->cellWidget(0, 4))->value(), 25);
         editor.SynEditMain()->setText(QStringLiteral(";name None\n  dat #5\n"));
         editor.OptimizeAction()->trigger();
         QCOMPARE(table->rowCount(), 0);
