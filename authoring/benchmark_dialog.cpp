@@ -80,7 +80,8 @@ TBenchmarkDialog::TBenchmarkDialog(QWidget* ParaParent) : QDialog(ParaParent) {
     mResultTable->verticalHeader()->hide();
     QHeaderView* header = mResultTable->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
+    // The score takes what the window gives beyond the columns' own widths.
+    header->setStretchLastSection(true);
     header->resizeSection(rcName, TextColumnWidth);
     header->resizeSection(rcAuthor, TextColumnWidth);
     // The numbers need no more room than their header or a score such as 266.67.

@@ -223,6 +223,8 @@ private slots:
         const QSize larger = dialog->size() + QSize(300, 200);
         dialog->resize(larger);
         QCOMPARE(dialog->size(), larger);
+        // The columns fill the widened table.
+        QTRY_VERIFY(header->length() >= table->viewport()->width());
         QVERIFY(dialog->isSizeGripEnabled());
     }
 
