@@ -16,6 +16,7 @@
 #include "mainwindow/core_legend.h"
 #include "mainwindow/core_picture_layout.h"
 #include "mainwindow/dock_layout.h"
+#include "mainwindow/dock_room.h"
 #include "mainwindow/history_view.h"
 #include "mainwindow/number_field.h"
 #include "mainwindow/pair_results_view.h"
@@ -433,6 +434,9 @@ void TFormMain::showEvent(QShowEvent* ParaEvent) {
         FitOntoScreen();
         // Docks a restored layout floats were put on the screen before the window:
         // once it is there, they come on top of it again.
+        if (mLayoutRestored) {
+            QTimer::singleShot(0, this, &TFormMain::WatchDockRoom);
+        }
         QTimer::singleShot(0, this, [this] {
             for (QDockWidget* dock : findChildren<QDockWidget*>()) {
                 if (dock->isFloating() && dock->isVisible()) {
@@ -478,8 +482,8 @@ void TFormMain::FitOntoScreen() {
 void TFormMain::SizeDocks() {
     const TMainWindowDocks docks = Docks();
     TDockContentSizes sizes;
-    // Five rows of the list; on a screen tall enough for the pictures beside it, eight.
-    const int rows = StackedTogether(*this, docks.mWarriors, docks.mProcesses) ? 5 : 8;
+    // Eight rows of the list: a full hill's worth of a small tournament.
+    const int rows = 8;
     sizes.mListHeight = mWarriorListView->header()->sizeHint().height() +
                         rows * mWarriorListView->fontMetrics().lineSpacing() + 16;
     sizes.mListWidth = mWarriorListView->header()->length();
@@ -492,6 +496,26 @@ void TFormMain::SizeDocks() {
         sizes.mCoreViewWidth = docks.mCoreView->widget()->minimumSizeHint().width();
     }
     ::SizeDocks(*this, docks, sizes);
+    // The sizes asked for are given when the layout next runs.
+    QTimer::singleShot(0, this, &TFormMain::WatchDockRoom);
+}
+
+void TFormMain::WatchDockRoom() {
+    if (mDockRoom == nullptr) {
+        mDockRoom = new TDockRoom(*this);
+    }
+    mDockRoom->Clear();
+    const TMainWindowDocks docks = Docks();
+    mDockRoom->Watch(docks.mWarriors, Qt::Vertical);
+    mDockRoom->Watch(docks.mStepping, Qt::Vertical);
+    mDockRoom->Watch(docks.mCoreView, Qt::Horizontal);
+}
+
+void TFormMain::resizeEvent(QResizeEvent* ParaEvent) {
+    QMainWindow::resizeEvent(ParaEvent);
+    if (mDockRoom != nullptr) {
+        mDockRoom->WindowResized();
+    }
 }
 
 void TFormMain::RestoreLayout() {

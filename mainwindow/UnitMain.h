@@ -45,6 +45,8 @@ class TWarriorListView;
 struct TMainWindowDocks;
 class TsimulatorSettings;
 
+class TDockRoom;
+
 class TFormMain : public QMainWindow {
     Q_OBJECT
 
@@ -167,6 +169,7 @@ public slots:
 protected:
     bool eventFilter(QObject* ParaWatched, QEvent* ParaEvent) override;
     void showEvent(QShowEvent* ParaEvent) override;
+    void resizeEvent(QResizeEvent* ParaEvent) override;
     void closeEvent(QCloseEvent* ParaEvent) override;
 
 private:
@@ -184,6 +187,8 @@ private:
     void FitOntoScreen();
     // Sizes the docks of a new layout to their views.
     void SizeDocks();
+    // Takes the docks' present sizes as the room they get back after the window shrank.
+    void WatchDockRoom();
 
     // Core Views, each in its own dock.
     TFormCoreView* NewCoreView();
@@ -257,6 +262,7 @@ private:
     bool mClosingDown = false;
     // Geometry and docks came from the settings file, as the last run left them.
     bool mLayoutRestored = false;
+    TDockRoom* mDockRoom = nullptr;
     int mVisualizationInterval = 16;
     std::unique_ptr<TsimulatorSettings> mSimulatorSettings;
     std::unique_ptr<TSimulatorCoreVisualizer> mSimulatorCoreVisualizer;

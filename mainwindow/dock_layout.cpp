@@ -42,28 +42,9 @@ void ArrangeDocks(QMainWindow& ParaWindow, const TMainWindowDocks& ParaDocks, QS
     w.setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     w.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     w.addDockWidget(Qt::TopDockWidgetArea, d.mWarriors);
-    w.addDockWidget(Qt::TopDockWidgetArea, d.mProcesses);
-    w.addDockWidget(Qt::TopDockWidgetArea, d.mPSpace);
     w.addDockWidget(Qt::BottomDockWidgetArea, d.mStepping);
     w.addDockWidget(Qt::BottomDockWidgetArea, d.mSpeed);
     w.splitDockWidget(d.mStepping, d.mSpeed, Qt::Horizontal);
-    if (wide) {
-        w.splitDockWidget(d.mWarriors, d.mProcesses, Qt::Horizontal);
-        w.splitDockWidget(d.mProcesses, d.mPSpace, Qt::Vertical);
-        w.addDockWidget(Qt::BottomDockWidgetArea, d.mAudio);
-        w.splitDockWidget(d.mSpeed, d.mAudio, Qt::Horizontal);
-    } else {
-        w.tabifyDockWidget(d.mWarriors, d.mProcesses);
-        w.tabifyDockWidget(d.mProcesses, d.mPSpace);
-        w.addDockWidget(Qt::TopDockWidgetArea, d.mAudio);
-        w.tabifyDockWidget(d.mPSpace, d.mAudio);
-    }
-    for (QDockWidget* tab : {d.mPairs, d.mLegend}) {
-        if (tab != nullptr) {
-            w.addDockWidget(Qt::TopDockWidgetArea, tab);
-            w.tabifyDockWidget(d.mPSpace, tab);
-        }
-    }
     // Below the Core View, already at the top of the column.
     w.addDockWidget(Qt::RightDockWidgetArea, d.mStatus);
     w.addDockWidget(Qt::RightDockWidgetArea, d.mHistory);
@@ -72,8 +53,33 @@ void ArrangeDocks(QMainWindow& ParaWindow, const TMainWindowDocks& ParaDocks, QS
     } else {
         w.tabifyDockWidget(d.mStatus, d.mHistory);
     }
+    if (wide) {
+        w.addDockWidget(Qt::TopDockWidgetArea, d.mProcesses);
+        w.addDockWidget(Qt::TopDockWidgetArea, d.mPSpace);
+        w.splitDockWidget(d.mWarriors, d.mProcesses, Qt::Horizontal);
+        w.splitDockWidget(d.mProcesses, d.mPSpace, Qt::Vertical);
+        w.addDockWidget(Qt::BottomDockWidgetArea, d.mAudio);
+        w.splitDockWidget(d.mSpeed, d.mAudio, Qt::Horizontal);
+    } else {
+        // The list alone above the picture, with no tab bar, has room for eight rows;
+        // the pictures wait behind the status, the audio controls behind the speed
+        // controls, where they have the height they need.
+        for (QDockWidget* tab : {d.mProcesses, d.mPSpace}) {
+            w.addDockWidget(Qt::RightDockWidgetArea, tab);
+            w.tabifyDockWidget(d.mHistory, tab);
+        }
+        w.addDockWidget(Qt::BottomDockWidgetArea, d.mAudio);
+        w.tabifyDockWidget(d.mSpeed, d.mAudio);
+    }
+    for (QDockWidget* tab : {d.mPairs, d.mLegend}) {
+        if (tab != nullptr) {
+            w.addDockWidget(wide ? Qt::TopDockWidgetArea : Qt::RightDockWidgetArea, tab);
+            w.tabifyDockWidget(d.mPSpace, tab);
+        }
+    }
     d.mPSpace->raise();
     d.mWarriors->raise();
+    d.mSpeed->raise();
     d.mStatus->raise();
 }
 
@@ -89,20 +95,19 @@ void SizeDocks(QMainWindow& ParaWindow, const TMainWindowDocks& ParaDocks,
     const auto around = [&](QDockWidget* ParaDock) {
         return frame + QSize(0, TabBarHeight(w, ParaDock));
     };
-    const int controlsHeight = std::max(want.mStepping.height(), want.mSpeed.height());
+    const int controlsHeight = std::max(want.mStepping.height() + around(d.mStepping).height(),
+                                        want.mSpeed.height() + around(d.mSpeed).height());
     w.resizeDocks({d.mWarriors, d.mStepping},
-                  {want.mListHeight + around(d.mWarriors).height(),
-                   controlsHeight + around(d.mStepping).height()},
-                  Qt::Vertical);
+                  {want.mListHeight + around(d.mWarriors).height(), controlsHeight}, Qt::Vertical);
     QList<QDockWidget*> controls = {d.mStepping, d.mSpeed};
     QList<int> widths = {want.mStepping.width() + around(d.mStepping).width(),
                          want.mSpeed.width() + around(d.mSpeed).width()};
-    if (!StackedTogether(w, d.mWarriors, d.mAudio)) {
+    if (!StackedTogether(w, d.mSpeed, d.mAudio)) {
         controls << d.mAudio;
         widths << want.mAudioWidth + around(d.mAudio).width();
     }
     w.resizeDocks(controls, widths, Qt::Horizontal);
-    if (!StackedTogether(w, d.mWarriors, d.mProcesses)) {
+    if (w.dockWidgetArea(d.mProcesses) == Qt::TopDockWidgetArea) {
         w.resizeDocks({d.mWarriors}, {want.mListWidth + around(d.mWarriors).width()},
                       Qt::Horizontal);
     }

@@ -1,13 +1,14 @@
 #pragma once
 
 // Where the main window's docks stand in a new window, and how large they start: the
-// core picture in the middle; the warrior list (with the process and P-space
-// pictures) above it; the stepping and speed controls below it; the first Core View,
-// the execution status and the history in a column at the right, the height of the
-// window. On a wide screen the pictures stand beside the list, the audio controls
-// beside the speed controls and the history below the status; on a laptop's they are
-// tabs behind them, so that the core, a Core View, the stepping controls and the
-// status all show at once.
+// core picture in the middle; the warrior list, eight rows high, above it; the
+// stepping and speed controls below it; the first Core View, the execution status and
+// the history in a column at the right, the height of the window. On a wide screen
+// the process and P-space pictures stand beside the list, the audio controls beside
+// the speed controls and the history below the status; on a laptop's the pictures are
+// tabs behind the status and the audio controls a tab behind the speed controls, so
+// that the core, a Core View, the stepping controls and the status all show at once
+// and the list needs no tab bar.
 
 #include <QSize>
 

@@ -100,6 +100,9 @@ QWidget* TSpeedControls::CreateAutomaticExecutionGroup() {
     auto* granularity = new QGroupBox(QStringLiteral(" Granularity: "));
     outer->addWidget(granularity);
     auto* grid = new QGridLayout(granularity);
+    // Tight, so that the speed controls and the audio tab behind them fit below the
+    // picture of a laptop's screen.
+    grid->setContentsMargins(4, 2, 4, 2);
     grid->setVerticalSpacing(2);
     auto* radioGroup = new QButtonGroup(this);
     radioGroup->setObjectName(QStringLiteral("AutomaticExecutionRadioButtons"));

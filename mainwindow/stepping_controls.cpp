@@ -181,6 +181,8 @@ TSteppingControls::TSteppingControls(QWidget* ParaParent)
     : QGroupBox(QStringLiteral(" Manual Execution (Granularity): "), ParaParent) {
     setObjectName(QStringLiteral("GroupBoxManualExecution"));
     auto* layout = new QVBoxLayout(this);
+    // Tight, to leave the core picture its height on a laptop's screen.
+    layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
 
     QHBoxLayout* actions = AddRow(layout, QStringLiteral(" At the instruction level (action): "));

@@ -902,6 +902,33 @@ private slots:
         // The status has room for the lines it shows while stepping.
         auto* memo = Control<QPlainTextEdit>("Memo3");
         QVERIFY(memo->height() >= memo->fontMetrics().lineSpacing() * 10);
+        // Eight rows of the list, with no tab bar taking their room.
+        const int listHeight = List()->viewport()->height();
+        QVERIFY2(listHeight >= 8 * List()->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(listHeight)));
+        // The audio controls, a tab away, have the room they need.
+        auto* audio = Control<QScrollArea>("DockAudioScroller");
+        const QSize audioNeeds = audio->widget()->sizeHint();
+        QVERIFY2(audio->width() >= audioNeeds.width() && audio->height() >= audioNeeds.height(),
+                 qPrintable(QStringLiteral("%1 x %2 for %3 x %4")
+                                .arg(audio->width())
+                                .arg(audio->height())
+                                .arg(audioNeeds.width())
+                                .arg(audioNeeds.height())));
+
+        // A window made smaller and larger again gives its docks their room back.
+        const int steppingHeight = Control<QDockWidget>("DockStepping")->height();
+        const int coreViewWidth = mWindow->CoreViewDock(view)->width();
+        mWindow->resize(1000, 560);
+        QTRY_COMPARE(mWindow->size(), QSize(1000, 560));
+        QCoreApplication::processEvents();
+        QVERIFY(List()->viewport()->height() < listHeight ||
+                Control<QDockWidget>("DockStepping")->height() < steppingHeight);
+        mWindow->resize(1366, 740);
+        QTRY_COMPARE(mWindow->size(), QSize(1366, 740));
+        QTRY_COMPARE(List()->viewport()->height(), listHeight);
+        QTRY_COMPARE(Control<QDockWidget>("DockStepping")->height(), steppingHeight);
+        QTRY_COMPARE(mWindow->CoreViewDock(view)->width(), coreViewWidth);
     }
 
     void theLayoutAndGeometryComeBackAfterARestart() {
