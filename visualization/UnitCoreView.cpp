@@ -105,7 +105,8 @@ void TFormCoreView::FixWidthToListing() {
 
 void TFormCoreView::FitListingToWindow() {
     mFollowBar->setGeometry(0, 0, width(), ListingTop());
-    mSimulatorCoreViewer.SetDisplayWidth(minimumWidth());
+    // The listing fills the view, however much wider than its lines the view is.
+    mSimulatorCoreViewer.SetDisplayWidth(std::max(width(), minimumWidth()));
     mSimulatorCoreViewer.SetDisplayHeight(std::max(height() - ListingTop(), 0));
 }
 
@@ -206,8 +207,7 @@ void TFormCoreView::paintEvent(QPaintEvent* /*ParaEvent*/) {
                                  : 0;
     const QImage& bitmap = viewer.Bitmap();
     painter.drawImage(QPoint(0, ListingTop()), bitmap,
-                      QRect(0, 0, std::min(viewer.MinDisplayWidth(), bitmap.width()),
-                            std::min(listed, bitmap.height())));
+                      QRect(0, 0, bitmap.width(), std::min(listed, bitmap.height())));
 }
 
 void TFormCoreView::resizeEvent(QResizeEvent* ParaEvent) {

@@ -273,8 +273,11 @@ void TSimulatorCoreViewer::DrawCell(QPainter& ParaPainter, std::int32_t ParaX, s
     // so the line is drawn as one text on one box.
     const QString text = CellText(ParaCellIndex, ParaInstruction);
     // The box is as wide as the measured line at least: a smaller core's numbers are
-    // shorter, and its lines must not leave a band of the background beside them.
-    const int width = std::max(ParaPainter.fontMetrics().horizontalAdvance(text), mCellWidth);
+    // shorter, and its lines must not leave a band of the background beside them. It
+    // runs on to the listing's right margin, so that a listing made wider than its
+    // lines (a dock beside wider ones) is filled with them.
+    const int width = std::max({ParaPainter.fontMetrics().horizontalAdvance(text), mCellWidth,
+                                mDisplayWidth - mCellSpacingWidth - ParaX});
     ParaPainter.fillRect(ParaX, ParaY, width, mCellHeight, ColorFromTColor(ParaBoxColor));
     ParaPainter.setPen(ColorFromTColor(ParaColor));
     ParaPainter.drawText(ParaX, ParaY + mFontAscent, text);

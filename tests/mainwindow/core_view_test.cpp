@@ -474,6 +474,15 @@ private slots:
                 .horizontalAdvance(viewer.CellText(0, mSimulator->GetCoreInstruction(0)));
         QVERIFY(textEnd + 4 < viewer.MinDisplayWidth() - 2);
         QCOMPARE(shown.pixelColor(textEnd + 2, mView->ListingTop() + 5), QColor(Qt::black));
+
+        // A view wider than its lines (a dock beside wider ones) is filled by the
+        // listing: its lines and the window's colour between them run to the edge.
+        mView->resize(mView->width() + 80, mView->height());
+        mView->DrawLocked();
+        QCOMPARE(viewer.Bitmap().width(), mView->width());
+        const QImage wide = mView->grab().toImage();
+        QCOMPARE(wide.pixelColor(wide.width() - 3, mView->ListingTop()), QColor(Qt::red));
+        QCOMPARE(wide.pixelColor(wide.width() - 3, mView->ListingTop() + 5), QColor(Qt::black));
     }
 
     void followBarShowsItsWholeText() {
