@@ -77,6 +77,24 @@ QString Describe(const std::vector<TVaryRange>& ParaRanges,
     return QString::fromStdString(TCandidateGrid(ParaRanges).Describe(ParaValues));
 }
 
+// The candidates fought so far, as the plot draws them: a candidate fought as many
+// rounds as the most fought one took the whole race.
+std::vector<TOptimizePlotPoint> PlotPoints(const std::vector<TOptimizerCandidate>& ParaCandidates,
+                                           const std::vector<TCandidateStanding>& ParaStandings,
+                                           const TDuelRoundPoints& ParaPoints) {
+    std::int64_t fullRounds = 0;
+    for (const TCandidateStanding& standing : ParaStandings)
+        fullRounds = std::max(fullRounds, standing.mRounds);
+    std::vector<TOptimizePlotPoint> plotted;
+    for (std::size_t number = 0; number < ParaStandings.size(); ++number)
+        if (ParaStandings[number].mRounds > 0)
+            plotted.push_back({number, ParaCandidates[number].mValues,
+                               ParaStandings[number].Score(),
+                               ParaStandings[number].StandardError(ParaPoints),
+                               ParaStandings[number].mRounds == fullRounds});
+    return plotted;
+}
+
 } // namespace
 
 TOptimizeDialog::TOptimizeDialog(TFormEditorMain& ParaEditor)
@@ -371,6 +389,7 @@ void TOptimizeDialog::Run(std::string ParaName, std::string ParaSource, std::str
     const std::size_t accepted = candidates.mAccepted.size();
     TOptimizerSearch search(setup, std::move(opponents), std::move(candidates),
                             PlanRace(accepted, ParaSettings.MaxRounds(), ShownBest, ParaBudget));
+    const TDuelRoundPoints points = DuelRoundPoints(ParaSettings.ScoringType());
     auto lastShown = std::chrono::steady_clock::time_point{};
     search.mOnProgress = [&](const TOptimizerProgress& ParaProgress) {
         const auto now = std::chrono::steady_clock::now();
@@ -390,7 +409,14 @@ void TOptimizeDialog::Run(std::string ParaName, std::string ParaSource, std::str
         }
         const int perMille = static_cast<int>(1000.0 * ParaProgress.mRoundsDone /
                                               std::max(ParaProgress.mRoundsPlanned, 1.0));
-        QMetaObject::invokeMethod(this, [this, text, perMille] { ShowProgress(text, perMille); });
+        // The candidates are plotted as they finish, not only once the race is over.
+        std::vector<TOptimizePlotPoint> plotted =
+            PlotPoints(search.Candidates().mCandidates, search.Standings(), points);
+        QMetaObject::invokeMethod(this,
+                                  [this, text, perMille, plotted = std::move(plotted)]() mutable {
+                                      ShowProgress(text, perMille);
+                                      ShowCandidates(std::move(plotted));
+                                  });
     };
     TThreadBattleExecutor executor(
         static_cast<std::int32_t>(std::max(std::thread::hardware_concurrency(), 1u)));
@@ -433,24 +459,24 @@ void TOptimizeDialog::ShowProgress(const QString& ParaText, int ParaPerMille) {
     mProgressBar->setValue(std::max(mProgressBar->value(), std::min(ParaPerMille, 1000)));
 }
 
+void TOptimizeDialog::ShowCandidates(std::vector<TOptimizePlotPoint> ParaPoints) {
+    if (mFinished || mCancel)
+        return;
+    PlotCandidates(std::move(ParaPoints));
+}
+
+void TOptimizeDialog::PlotCandidates(std::vector<TOptimizePlotPoint> ParaPoints) {
+    std::vector<TOptimizePlot::TAxis> axes;
+    for (const TVaryRange& range : mRanges)
+        axes.push_back({QString::fromStdString(range.mName), range.mFrom, range.mTo, range.mStep});
+    mPlot->SetData(std::move(axes), std::move(ParaPoints));
+}
+
 void TOptimizeDialog::ShowOutcome(const TOutcome& ParaOutcome) {
     mOutcome = ParaOutcome;
     const std::vector<TCandidateStanding>& standings = mOutcome.mStandings;
     const TDuelRoundPoints points = DuelRoundPoints(mSettings.ScoringType());
-    std::int64_t fullRounds = 0;
-    for (const TCandidateStanding& standing : standings)
-        fullRounds = std::max(fullRounds, standing.mRounds);
-
-    std::vector<TOptimizePlot::TAxis> axes;
-    for (const TVaryRange& range : mRanges)
-        axes.push_back({QString::fromStdString(range.mName), range.mFrom, range.mTo, range.mStep});
-    std::vector<TOptimizePlotPoint> plotted;
-    for (std::size_t number = 0; number < standings.size(); ++number)
-        if (standings[number].mRounds > 0)
-            plotted.push_back({number, mOutcome.mCandidates[number].mValues,
-                               standings[number].Score(), standings[number].StandardError(points),
-                               standings[number].mRounds == fullRounds});
-    mPlot->SetData(std::move(axes), std::move(plotted));
+    PlotCandidates(PlotPoints(mOutcome.mCandidates, standings, points));
 
     QStringList headers{QStringLiteral("Rank")};
     for (const TVaryRange& range : mRanges)

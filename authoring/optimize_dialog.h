@@ -7,6 +7,7 @@
 // the values, the best candidates in a table, and "Use this value", which writes the
 // chosen values into the source as one step that Undo takes back.
 
+#include "authoring/optimize_plot.h"
 #include "battle/optimizer_candidates.h"
 #include "battle/optimizer_search.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
@@ -101,6 +102,9 @@ private:
              std::int32_t ParaBudget, std::uint64_t ParaSeed);
     void ShowProgress(const QString& ParaText, int ParaPerMille);
     void ShowOutcome(const TOutcome& ParaOutcome);
+    // The candidates fought so far, while the race runs.
+    void ShowCandidates(std::vector<TOptimizePlotPoint> ParaPoints);
+    void PlotCandidates(std::vector<TOptimizePlotPoint> ParaPoints);
     void ShowFailure(const QString& ParaText);
     void Choose(std::size_t ParaCandidate);
     void EndRun();
