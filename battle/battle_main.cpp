@@ -188,8 +188,14 @@ extern "C" void InterruptOptimization(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// An optimisation benches its candidates against the sets, so `--optimize W --bench
+// SET...` names the sets as plainly as the sets alone: --bench adds no mode to it.
+bool BenchIsItsOwnMode(const TBattleOptions& ParaOptions) {
+    return ParaOptions.mBench && !ParaOptions.mOptimize;
+}
+
 int ModesGiven(const TBattleOptions& ParaOptions) {
-    return int{ParaOptions.mBench} + int{ParaOptions.mRoundRobin} +
+    return int{BenchIsItsOwnMode(ParaOptions)} + int{ParaOptions.mRoundRobin} +
            int{ParaOptions.mOptimize.has_value()} + int{ParaOptions.mOptima.has_value()} +
            int{ParaOptions.mSoundFile.has_value()};
 }
@@ -202,7 +208,7 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
             << "Give at most one of --bench, --round-robin, --optimize, --optima and --sound.\n";
         return BattleExitRefused;
     }
-    const bool tournament = ParaOptions.mBench || ParaOptions.mRoundRobin;
+    const bool tournament = BenchIsItsOwnMode(ParaOptions) || ParaOptions.mRoundRobin;
     if (const auto fault = SoundOptionsFault(ParaOptions)) {
         std::cerr << *fault << '\n';
         return BattleExitRefused;

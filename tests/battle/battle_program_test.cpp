@@ -513,6 +513,29 @@ TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
                 HasSubstr("holds a run with --seed 11, not 12"));
 }
 
+// The sets of an optimisation may follow --bench, as they do for a benchmark; the
+// run is the one the sets alone give. --round-robin is still a mode of its own.
+TEST_F(TournamentProgram, OptimizationTakesItsSetsAfterBench) {
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    const std::vector<std::string> common = {
+        "--optimize", stone, "--vary", "step=4..8:4", "--budget", "1", "--top",  "1",
+        "-r",         "4",   "-c",     "2000",        "--seed",   "3", "--jobs", "1"};
+    std::vector<std::string> alone = common;
+    alone.push_back(mSet);
+    std::vector<std::string> benched = common;
+    benched.insert(benched.end(), {"--bench", mSet});
+    const TRun setsAlone = Run(alone);
+    ASSERT_EQ(setsAlone.mExitCode, 0) << setsAlone.mErr;
+    const TRun afterBench = Run(benched);
+    EXPECT_EQ(afterBench.mExitCode, 0) << afterBench.mErr;
+    EXPECT_EQ(afterBench.mOut, setsAlone.mOut);
+
+    std::vector<std::string> roundRobin = common;
+    roundRobin.insert(roundRobin.end(), {"--round-robin", mSet});
+    EXPECT_THAT(Run(roundRobin).mErr, HasSubstr("Give at most one of --bench, --round-robin"));
+}
+
 // Names the source lacks are refused with the name and the file.
 TEST_F(TournamentProgram, OptimizationRefusesNamesTheSourceLacks) {
     const std::string imp = mSet + "/imp.red";
