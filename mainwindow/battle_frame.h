@@ -39,7 +39,7 @@ public:
     std::int32_t WarriorCount() const { return mWarriorCount; }
     std::int32_t Cycle() const { return mCycle; }
     const std::vector<std::int32_t>& ProcessCounts() const { return mProcessCounts; }
-    const std::vector<std::vector<std::int16_t>>& PSpaces() const { return mPSpaces; }
+    const std::vector<std::vector<std::uint16_t>>& PSpaces() const { return mPSpaces; }
     // This round's executed instructions, newest first.
     const std::vector<TStepHistoryEntry>& History() const { return mHistory; }
     // Whether the history changed since the last call.
@@ -59,7 +59,7 @@ private:
     std::int32_t mWarriorCount = 0;
     std::int32_t mCycle = 0;
     std::vector<std::int32_t> mProcessCounts;
-    std::vector<std::vector<std::int16_t>> mPSpaces;
+    std::vector<std::vector<std::uint16_t>> mPSpaces;
     std::vector<TStepHistoryEntry> mHistory;
     // The simulator's history as last read: its serial, round and battle.
     std::uint64_t mHistorySerial = ~std::uint64_t{0};

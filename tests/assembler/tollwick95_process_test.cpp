@@ -194,8 +194,8 @@ TEST_P(Tollwick95Refuses, ANumberOutOfRangeNamingTheOptionAndTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Options, Tollwick95Refuses,
     testing::Values(
-        TRefusalCase{{"-s", "16385"},
-                     "-s: the core size must be a whole number from 1 to 16384, not '16385'"},
+        TRefusalCase{{"-s", "65536"},
+                     "-s: the core size must be a whole number from 1 to 65535, not '65536'"},
         TRefusalCase{{"-p", "99999999999"},
                      "-p: the processes per warrior must be a whole number from 1 to 2147483647, "
                      "not '99999999999'"},
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "'1e3'"},
         TRefusalCase{{"-l", "0"},
                      "-l: the maximum warrior length must be a whole number from 1 "
-                     "to 16384, not '0'"},
+                     "to 65535, not '0'"},
         TRefusalCase{{"-s", "80", "-l", "81"},
                      "-l: the maximum warrior length must not exceed the core size (80), not '81'"},
         TRefusalCase{{"-d", "-1"},

@@ -86,6 +86,42 @@ TEST_F(BattleProgram, StatsAndSeedRepeatability) {
     EXPECT_EQ(untimed(first.mOut), untimed(second.mOut));
 }
 
+// Published warriors of the large-core hill, one round each at a fixed position with
+// the hill's settings (core 55440, 10000 processes, 500000 cycles, length and
+// distance 200): how each round ends, and after how many cycles, as this engine
+// recorded it. Numbers above 32767 are everywhere in these warriors and their
+// bombing; any fault of the unsigned arithmetic changes an end.
+TEST_F(BattleProgram, LargeCoreHillRoundsEndAsRecorded) {
+    const fs::path hill = fs::path(QUORVANE_SHARED_DIR) / "redcode" / "94x";
+    if (!fs::exists(hill))
+        GTEST_SKIP() << "no corpus at " << hill;
+    const struct {
+        const char* mFirst;
+        const char* mSecond;
+        const char* mPosition;
+        const char* mOutcome; // -k lines, then the cycles of the round
+    } rounds[] = {
+        {"55hsb.red", "bigiffs.red", "20000", "1 0\n0 0\nCycles: 311938\n"},
+        {"bluefunk.red", "cocktail.red", "30000", "1 0\n0 0\nCycles: 9030\n"},
+        {"blackandwhite.red", "sauron24.red", "41000", "0 1\n0 1\nCycles: 500000\n"},
+        {"paper8.red", "qimp.red", "27720", "1 0\n0 0\nCycles: 57\n"},
+        {"falcon03x.red", "stimp2.red", "50000", "1 0\n0 0\nCycles: 190386\n"},
+        {"impostor.red", "tie.red", "12345", "0 1\n0 1\nCycles: 500000\n"},
+    };
+    for (const auto& round : rounds) {
+        const TRun run = Run({"-s", "55440", "-p", "10000", "-c", "500000", "-l", "200", "-d",
+                              "200", "-r", "1", "-b", "-k", "--stats", "-F", round.mPosition,
+                              (hill / round.mFirst).string(), (hill / round.mSecond).string()});
+        EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+        const std::size_t cycles = run.mOut.find("Cycles:");
+        const std::size_t end = run.mOut.find('\n', cycles);
+        std::string outcome = run.mOut.substr(0, run.mOut.find("Rounds:"));
+        if (cycles != std::string::npos && end != std::string::npos)
+            outcome += run.mOut.substr(cycles, end + 1 - cycles);
+        EXPECT_EQ(outcome, round.mOutcome) << round.mFirst << " against " << round.mSecond;
+    }
+}
+
 // Whatever is refused, the status is 2, the reason goes to standard error and no
 // result is printed.
 TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
@@ -97,14 +133,14 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
     } cases[] = {
         {{imp, bad}, "bad.red:2: error:"},
         {{"-8", imp, imp}, "imp.red:3: error: ICWS '88 Redcode has no modifiers"},
-        {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..16384."},
+        {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..65535."},
         {{"-r", "0", imp, imp}, "-r 0: the rounds must be 1..1000000."},
         {{"-r", "99999999999", imp, imp}, "-r 99999999999: the rounds must be 1..1000000."},
         // Beyond what the engine can run, though a 32-bit number holds them.
         {{"-r", "2147483647", imp, imp}, "-r 2147483647: the rounds must be 1..1000000."},
         {{"-p", "2147483647", imp, imp}, "-p 2147483647: the processes must be 1..1000000."},
-        {{"-S", "2147483647", imp, imp}, "-S 2147483647: the P-space size must be 1..16384."},
-        {{"-l", "2147483647", imp, imp}, "-l 2147483647: the maximum length must be 1..16384."},
+        {{"-S", "2147483647", imp, imp}, "-S 2147483647: the P-space size must be 1..65535."},
+        {{"-l", "2147483647", imp, imp}, "-l 2147483647: the maximum length must be 1..65535."},
         {{"-F", "99999999999999999999", imp, imp},
          "-F 99999999999999999999: the position must be "
          "-9223372036854775808..9223372036854775807."},
@@ -352,7 +388,7 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         {{"--bench", "--round-robin", mSet}, "Give at most one of --bench, --round-robin"},
         {{"--json", "--csv", "--round-robin", mSet}, "at most one of --json and --csv"},
         {{"--json", imp, imp}, "--json and --csv go with --bench, --round-robin"},
-        {{"-s", "0", "--round-robin", mSet}, "-s 0: the core size must be 1..16384."},
+        {{"-s", "0", "--round-robin", mSet}, "-s 0: the core size must be 1..65535."},
     };
     for (const auto& c : cases) {
         const TRun run = RunTournament(c.mArguments);
