@@ -30,7 +30,10 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -247,6 +250,24 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
     return RunBattleProgram(options, *executor, std::cout, std::cerr);
 }
 
+// A stream that failed once stays bad, so the state after the last flush tells
+// whether every write of the run reached standard output. What did not is reported,
+// and the run is not a success whatever it computed.
+int WithOutputWritten(int ParaStatus) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout.good())
+        return ParaStatus;
+    // A stream that went bad earlier does not try again; what is left in the C
+    // buffer beneath it does, and names the cause.
+    if (errno == 0)
+        std::fflush(stdout);
+    const int error = errno;
+    std::cerr << "The output could not be written"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << ".\n";
+    return ParaStatus == BattleExitSuccess ? BattleExitOutputLost : ParaStatus;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -277,8 +298,8 @@ int main(int argc, char** argv) {
             std::rethrow_exception(parseError);
         } catch (const CLI::ParseError& error) {
             const int status = app.exit(error);
-            return status == 0 ? 0 : BattleExitRefused;
+            return WithOutputWritten(status == 0 ? 0 : BattleExitRefused);
         }
     }
-    return RunProgram(options, app, cluster);
+    return WithOutputWritten(RunProgram(options, app, cluster));
 }

@@ -9,6 +9,8 @@
 #include "battle/optimizer_search.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -177,7 +179,7 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
         search.mOnFought = [&](const TOptimizerWorkKey& ParaKey,
                                const TOptimizerWorkResult& ParaResult) {
             if (!results.Append(ParaKey, ParaResult) && error.empty())
-                error = results.File() + ": cannot write the results";
+                error = results.File() + ": cannot write the results: " + std::strerror(errno);
         };
     }
     TProgressLine progress(ParaErr);
@@ -202,8 +204,9 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
         ParaOut << FormatOptimizerCsv(shown);
     else
         ParaOut << FormatOptimizerText(shown);
+    // Results the file did not take are lost to the next --resume: no success.
     if (finished)
-        return BattleExitSuccess;
+        return error.empty() ? BattleExitSuccess : BattleExitOutputLost;
     ParaErr << "Interrupted";
     if (ParaOptions.mResumeFile)
         ParaErr << "; --resume " << *ParaOptions.mResumeFile << " goes on from here";

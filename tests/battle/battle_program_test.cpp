@@ -572,6 +572,67 @@ TEST_F(TournamentProgram, OptimizationTakesItsSetsAfterBench) {
     EXPECT_THAT(Run(roundRobin).mErr, HasSubstr("Give at most one of --bench, --round-robin"));
 }
 
+// Results that cannot be written are no success: in every mode and format, output
+// to a full device gives a message naming the cause and status 4.
+TEST_F(TournamentProgram, OutputThatCannotBeWrittenIsAFailure) {
+    const std::string imp = mSet + "/imp.red";
+    const std::vector<std::vector<std::string>> runs = {
+        {"-r", "3", "-c", "100", imp, imp},
+        {"-r", "3", "-c", "100", "--round-robin", mSet},
+        {"-r", "3", "-c", "100", "--round-robin", "--json", mSet},
+        {"-r", "3", "-c", "100", "--round-robin", "--csv", mSet},
+        {"-r", "3", "-c", "100", "--bench", mSet, imp},
+        {"--optima", "100"},
+        {"--help"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const program_run::TProgramRun run =
+            program_run::RunProgram(QUORVANE_BATTLE_PATH, arguments, mFolder, nullptr, "/dev/full");
+        EXPECT_EQ(run.mExitCode, 4) << arguments.front() << " " << arguments[arguments.size() - 2];
+        EXPECT_THAT(run.mErr,
+                    HasSubstr("The output could not be written: No space left on device."))
+            << arguments.front();
+    }
+}
+
+// A results file that cannot take every result (the disk fills up, here a file size
+// limit with its signal ignored) is no success: the run says so and exits with 4.
+TEST_F(TournamentProgram, ResultsTheFileCannotTakeAreAFailure) {
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    const std::string kept = (mFolder / "kept.txt").string();
+    const std::string command = "ulimit -f 1; trap '' XFSZ; exec '" +
+                                std::string(QUORVANE_BATTLE_PATH) + "' --optimize '" + stone +
+                                "' --vary step=4..64:4 --budget 2 --top 2 -r 4 -c 2000 --jobs 1 "
+                                "--resume '" +
+                                kept + "' '" + mSet + "' >/dev/null";
+    const program_run::TProgramRun run =
+        program_run::RunProgram("/bin/sh", {"-c", command}, mFolder);
+    EXPECT_EQ(run.mExitCode, 4) << run.mErr;
+    EXPECT_THAT(run.mErr, HasSubstr(kept + ": cannot write the results: File too large"));
+}
+
+// A FIFO named as a warrior, a results file or a sound file would block the program
+// in its open until a writer came: it is refused, with status 2 and the path.
+TEST_F(TournamentProgram, FifosAreRefusedInsteadOfOpened) {
+    const std::string fifo = (mFolder / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string imp = mSet + "/imp.red";
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {imp, fifo},
+        {"--sound", fifo, imp, imp},
+        {"--optimize", stone, "--vary", "step=4..8:4", "--resume", fifo, mSet},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.mExitCode, 2) << arguments.front();
+        EXPECT_THAT(run.mErr, HasSubstr(fifo + ": a FIFO or socket, not a file; it is not opened"))
+            << arguments.front();
+    }
+}
+
 // Names the source lacks are refused with the name and the file.
 TEST_F(TournamentProgram, OptimizationRefusesNamesTheSourceLacks) {
     const std::string imp = mSet + "/imp.red";
