@@ -3,6 +3,7 @@
 #include "audio/cycle_cursor.h"
 #include "audio/wave_file_writer.h"
 #include "authoring/redcode_warrior_packing.h"
+#include "core/blocking_file.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
@@ -208,6 +209,10 @@ bool RenderBattleSound(const TsimulatorSettings& ParaSettings,
     TRoundSignals signals;
     if (!RunRoundForSound(ParaSettings, ParaWarriors, ParaOptions,
                           CyclesHeard(ParaOptions, ParaSettings.MaxCycles()), signals, ParaError)) {
+        return false;
+    }
+    if (NamesABlockingFile(ParaPath)) {
+        ParaError = BlockingFileText(ParaPath);
         return false;
     }
     TWaveFileWriter file;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -528,6 +529,10 @@ TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
     for (int waited = 0; waited < 2000 && ResultLines(kept).empty(); ++waited)
         usleep(5000);
     ASSERT_FALSE(ResultLines(kept).empty()) << program_run::ReadWholeFile(interrupted.Err());
+    // While it runs, the file is its run's: a second run on it would tear its lines.
+    const TRun second = Run(with({"--jobs", "1", "--resume", kept}));
+    EXPECT_EQ(second.mExitCode, 2);
+    EXPECT_THAT(second.mErr, HasSubstr(kept + ": another run is writing its results there"));
     interrupted.Interrupt();
     EXPECT_EQ(interrupted.Wait(30), 130) << program_run::ReadWholeFile(interrupted.Err());
     EXPECT_THAT(program_run::ReadWholeFile(interrupted.Out()),
@@ -547,6 +552,27 @@ TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
                 HasSubstr("holds the results of another run: it has \"settings core 8000 "));
     EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "40", "--seed", "12"})).mErr,
                 HasSubstr("holds a run with --seed 11, not 12"));
+
+    // A result whose points its rounds cannot give is refused, naming its line.
+    std::string text = program_run::ReadWholeFile(whole);
+    const std::size_t start = text.find("\nresult ") + 1;
+    const std::size_t end = text.find('\n', start);
+    std::istringstream fields(text.substr(start, end - start));
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;)
+        words.push_back(word);
+    ASSERT_EQ(words.size(), 9u);
+    words[5] = "99999";
+    std::string changed;
+    for (const std::string& word : words)
+        changed += (changed.empty() ? "" : " ") + word;
+    text.replace(start, end - start, changed);
+    std::ofstream(whole, std::ios::binary | std::ios::trunc) << text;
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(start), '\n');
+    const TRun torn = Run(with({"--resume", whole}));
+    EXPECT_EQ(torn.mExitCode, 2);
+    EXPECT_THAT(torn.mErr,
+                HasSubstr(whole + ":" + std::to_string(line) + ": points, wins and ties that "));
 }
 
 // The sets of an optimisation may follow --bench, as they do for a benchmark; the

@@ -207,7 +207,7 @@ TEST_F(BattleRunner, MissingFileIsRefused) {
     mOptions.mWarriorFiles = {Write("imp.red", ImpSource), (mFolder / "absent.red").string()};
     const TProgramRun run = Run();
     EXPECT_EQ(run.mStatus, BattleExitRefused);
-    EXPECT_THAT(run.mErr, HasSubstr("absent.red: cannot open the file"));
+    EXPECT_THAT(run.mErr, HasSubstr("absent.red: cannot open the file: No such file or directory"));
 }
 
 // Settings and rosters that must not run, each with the words that explain it.
