@@ -417,11 +417,16 @@ TEST_F(BattleProgram, OptimaScoresTheSteps) {
     EXPECT_THAT(text.mOut,
                 HasSubstr("Closest previous hit (higher is better):\n1. step 3039 (mod 1): "
                           "closest hit 41350, midpoint 13354, bomb-free 93411\n"));
+    // The largest core a battle takes is scored as well, every step of it.
+    const TRun largest = Run({"--optima", "65535", "--csv"});
+    EXPECT_EQ(largest.mExitCode, 0) << largest.mErr;
+    EXPECT_EQ(std::count(largest.mOut.begin(), largest.mOut.end(), '\n'), 1 + 65535 / 2);
     const struct {
         std::vector<std::string> mArguments;
         const char* mMessage;
     } refusals[] = {
-        {{"--optima", "1"}, "--optima 1: the core size must be 2..1000000."},
+        {{"--optima", "1"}, "--optima 1: the core size must be 2..65535."},
+        {{"--optima", "65536"}, "--optima 65536: the core size must be 2..65535."},
         {{"--optima", "10", "--vary", "step=0..5"}, "within 1..9"},
         {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
         {{"--optima", "10", "--bench", "x"}, "at most one of"},
