@@ -159,6 +159,7 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
         return refuse(error);
     const std::vector<std::string> run = DescribeRun(ParaOptions, setup, source, grid, opponents);
     const std::size_t accepted = candidates.mAccepted.size();
+    const std::size_t opponentCount = opponents.size();
 
     TOptimizerSearch search(
         setup, std::move(opponents), std::move(candidates),
@@ -172,8 +173,8 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
     TOptimizerResultsFile results;
     if (ParaOptions.mResumeFile) {
         TOptimizerRecord record;
-        if (!results.Open(*ParaOptions.mResumeFile, run, ParaOptions.mSeed, setup.mSeed, record,
-                          error))
+        if (!results.Open(*ParaOptions.mResumeFile, run, *count, opponentCount, ParaOptions.mSeed,
+                          setup.mSeed, record, error))
             return refuse(error);
         search.SetRecord(std::move(record));
         search.mOnFought = [&](const TOptimizerWorkKey& ParaKey,

@@ -98,6 +98,7 @@ bool TOptimizerResultsFile::LockFile(const std::string& ParaFile, std::string& P
 
 bool TOptimizerResultsFile::Open(const std::string& ParaFile,
                                  const std::vector<std::string>& ParaRun,
+                                 std::uint64_t ParaCandidates, std::size_t ParaOpponents,
                                  std::optional<std::uint64_t> ParaGivenSeed,
                                  std::uint64_t& ParaSeed, TOptimizerRecord& ParaRecord,
                                  std::string& ParaError) {
@@ -142,6 +143,19 @@ bool TOptimizerResultsFile::Open(const std::string& ParaFile,
                        line.rfind("seed ", 0) == 0 && !seed && ParseSeed(line.substr(5), value)) {
                 seed = value;
             } else if (seed && ParseResultLine(line, key, result)) {
+                const std::string where = ParaFile + ":" + std::to_string(number) + ": ";
+                if (key.mCandidate >= ParaCandidates) {
+                    ParaError = where + "candidate " + std::to_string(key.mCandidate) +
+                                " does not exist (the ranges make " +
+                                std::to_string(ParaCandidates) + ")";
+                    return false;
+                }
+                if (key.mOpponent >= ParaOpponents) {
+                    ParaError = where + "opponent " + std::to_string(key.mOpponent) +
+                                " does not exist (the sets hold " + std::to_string(ParaOpponents) +
+                                ")";
+                    return false;
+                }
                 if (!TalliesFitTheRounds(key, result)) {
                     ParaError = ParaFile + ":" + std::to_string(number) +
                                 ": points, wins and ties that " + std::to_string(key.mRounds) +

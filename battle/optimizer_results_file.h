@@ -37,8 +37,11 @@ public:
     // line cut short (the run was killed while writing it) is dropped. The file is
     // locked for the object's life: a second run on it is refused, since the lines
     // of two writers would tear each other. A result line whose tallies cannot come
-    // from its rounds is refused with its line number.
+    // from its rounds, or that names a candidate beyond the ParaCandidates of the
+    // grid or an opponent beyond the ParaOpponents of the sets, is refused with its
+    // line number: such a file was not written by this run.
     bool Open(const std::string& ParaFile, const std::vector<std::string>& ParaRun,
+              std::uint64_t ParaCandidates, std::size_t ParaOpponents,
               std::optional<std::uint64_t> ParaGivenSeed, std::uint64_t& ParaSeed,
               TOptimizerRecord& ParaRecord, std::string& ParaError);
 

@@ -558,26 +558,40 @@ TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
     EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "40", "--seed", "12"})).mErr,
                 HasSubstr("holds a run with --seed 11, not 12"));
 
-    // A result whose points its rounds cannot give is refused, naming its line.
-    std::string text = program_run::ReadWholeFile(whole);
-    const std::size_t start = text.find("\nresult ") + 1;
-    const std::size_t end = text.find('\n', start);
-    std::istringstream fields(text.substr(start, end - start));
-    std::vector<std::string> words;
-    for (std::string word; fields >> word;)
-        words.push_back(word);
-    ASSERT_EQ(words.size(), 9u);
-    words[5] = "99999";
-    std::string changed;
-    for (const std::string& word : words)
-        changed += (changed.empty() ? "" : " ") + word;
-    text.replace(start, end - start, changed);
-    std::ofstream(whole, std::ios::binary | std::ios::trunc) << text;
-    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(start), '\n');
-    const TRun torn = Run(with({"--resume", whole}));
-    EXPECT_EQ(torn.mExitCode, 2);
-    EXPECT_THAT(torn.mErr,
-                HasSubstr(whole + ":" + std::to_string(line) + ": points, wins and ties that "));
+    // A result that this run cannot have written (points its rounds cannot give, a
+    // candidate beyond the 8 of the grid, an opponent beyond the set) is refused,
+    // naming its line, rather than dropped.
+    const std::string original = program_run::ReadWholeFile(whole);
+    const std::size_t start = original.find("\nresult ") + 1;
+    const std::size_t end = original.find('\n', start);
+    const auto line =
+        1 + std::count(original.begin(), original.begin() + static_cast<long>(start), '\n');
+    const struct {
+        std::size_t mWord;
+        const char* mValue;
+        const char* mMessage;
+    } faults[] = {
+        {5, "99999", ": points, wins and ties that "},
+        {1, "8", ": candidate 8 does not exist (the ranges make 8)"},
+        {2, "999", ": opponent 999 does not exist (the sets hold "},
+    };
+    for (const auto& fault : faults) {
+        std::istringstream fields(original.substr(start, end - start));
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        ASSERT_EQ(words.size(), 9u);
+        words[fault.mWord] = fault.mValue;
+        std::string changed;
+        for (const std::string& word : words)
+            changed += (changed.empty() ? "" : " ") + word;
+        std::string text = original;
+        text.replace(start, end - start, changed);
+        std::ofstream(whole, std::ios::binary | std::ios::trunc) << text;
+        const TRun refused = Run(with({"--resume", whole}));
+        EXPECT_EQ(refused.mExitCode, 2) << fault.mMessage;
+        EXPECT_THAT(refused.mErr, HasSubstr(whole + ":" + std::to_string(line) + fault.mMessage));
+    }
 }
 
 // The sets of an optimisation may follow --bench, as they do for a benchmark; the
