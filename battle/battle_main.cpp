@@ -224,6 +224,11 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
         std::cerr << "--vary goes with --optimize or --optima.\n";
         return BattleExitRefused;
     }
+    // Taken silently, they would let a user believe a benchmark or a series heeded them.
+    if ((ParaApp.count("--top") > 0 || ParaApp.count("--budget") > 0) && !ParaOptions.mOptimize) {
+        std::cerr << "--top and --budget go with --optimize.\n";
+        return BattleExitRefused;
+    }
     if (ParaOptions.mOptima)
         return RunOptimaProgram(ParaOptions, std::cout, std::cerr);
     if (ParaOptions.mWarriorFiles.empty()) {

@@ -431,6 +431,9 @@ TEST_F(BattleProgram, OptimaScoresTheSteps) {
         {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
         {{"--optima", "10", "--bench", "x"}, "at most one of"},
         {{"--vary", "a=1..2", "imp.red"}, "--vary goes with --optimize or --optima"},
+        {{"--top", "3", "imp.red"}, "--top and --budget go with --optimize."},
+        {{"--budget", "5", "--optima", "80"}, "--top and --budget go with --optimize."},
+        {{"--round-robin", "--budget", "5", "a.red", "b.red"}, "--top and --budget go with"},
     };
     for (const auto& c : refusals) {
         const TRun run = Run(c.mArguments);
