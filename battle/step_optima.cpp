@@ -9,9 +9,9 @@
 // units of g: M = N / g points on a circle, bomb k on k * t mod M (t = step / g).
 // By the three-distance theorem each new bomb falls into one of the longest gaps, and
 // while the gaps have two lengths a > b, every a-gap is split into b and a - b before
-// any gap of the new lengths is split. So the bombs come in rounds of equal splits:
-// one round per subtraction of the Euclidean algorithm on t and M, with no list of
-// cells and no sorting.
+// any gap of the new lengths is split. So the bombs come in rounds of equal splits,
+// one per subtraction of the Euclidean algorithm on t and M, and a division's rounds
+// are summed at once: O(log M) per step, with no list of cells and no sorting.
 TStepScores TStepScorer::Score(std::int32_t ParaCoreSize, std::int32_t ParaStep) {
     const std::int64_t gcd = std::gcd(ParaCoreSize, ParaStep);
     const std::int64_t cells = ParaCoreSize / gcd;
@@ -27,22 +27,37 @@ TStepScores TStepScorer::Score(std::int32_t ParaCoreSize, std::int32_t ParaStep)
     std::int64_t midpointTwice = (longer - shorter) * gcd;
     scores.mBombFree = longer * gcd - 1;
     while (longer > 1) {
+        // While a round leaves its rest longer than the short gaps, the next round splits
+        // the rests again by the same short length: those rounds are the quotient of
+        // one division of the Euclidean algorithm, summed at once.
+        const std::int64_t split = longerCount;
+        if (shorter > 0 && longer - shorter > shorter) {
+            // Rounds j = 0..r-1 split gaps of longer - j * shorter, leaving rests
+            // longer - (j + 1) * shorter, each still longer than shorter.
+            const std::int64_t rounds = (longer - 1) / shorter - 1;
+            const std::int64_t firstRest = longer - shorter;
+            const std::int64_t lastRest = longer - rounds * shorter;
+            const std::int64_t restSum = (firstRest + lastRest) * rounds / 2;
+            const std::int64_t gapSum = restSum + rounds * shorter;
+            scores.mClosestHit += rounds * split * shorter * gcd;
+            midpointTwice += split * (restSum - rounds * shorter) * gcd;
+            scores.mBombFree += (split - 1) * (gapSum * gcd - rounds) + (restSum * gcd - rounds);
+            longer = lastRest;
+            shorterCount += rounds * split;
+            continue;
+        }
         const std::int64_t rest = longer - shorter;
-        const std::int64_t split = longerCount; // bombs in this round
-        const std::int64_t small = std::min(shorter, rest);
         const std::int64_t large = std::max(shorter, rest);
+        const std::int64_t small = std::min(shorter, rest);
         scores.mClosestHit += split * small * gcd;
         midpointTwice += split * (large - small) * gcd;
-        // Until the round's last bomb an unsplit a-gap is the longest run.
+        // Until the round's last bomb an unsplit long gap is the longest run.
         scores.mBombFree += (split - 1) * (longer * gcd - 1) + (large * gcd - 1);
         if (rest == shorter) {
             longer = shorter;
             longerCount = shorterCount + 2 * split;
             shorter = 0;
             shorterCount = 0;
-        } else if (rest > shorter) {
-            longer = rest;
-            shorterCount += split;
         } else {
             longer = shorter;
             longerCount = shorterCount + split;
