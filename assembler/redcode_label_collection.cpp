@@ -36,12 +36,16 @@ public:
         mLabels.emplace(ParaLabel.mName, ParaIndex);
     }
 
+    // Published warriors name a quick-scan block's counter like a label further on and
+    // mean the counter inside the block, as the reference reads them: a warning, not
+    // a refusal.
     void CheckCounter(const TRedcodeName& ParaCounter) {
         auto label = mLines.find(ParaCounter.mName);
         if (label != mLines.end())
-            mMessages.Error(ParaCounter.mLine, "FOR counter '" + ParaCounter.mName +
-                                                   "' has the name of the label on line " +
-                                                   std::to_string(label->second));
+            mMessages.Warning(ParaCounter.mLine, "FOR counter '" + ParaCounter.mName +
+                                                     "' has the name of the label on line " +
+                                                     std::to_string(label->second) +
+                                                     "; inside its block the name is the counter");
     }
 
     TRedcodeLabels TakeLabels() { return std::move(mLabels); }

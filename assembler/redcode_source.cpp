@@ -8,7 +8,9 @@
 std::vector<TRedcodeSourceLine> SplitRedcodeLines(std::string_view ParaSource,
                                                   TAssemblerMessageList& ParaMessages) {
     std::vector<TRedcodeSourceLine> lines;
-    std::size_t start = 0;
+    // A UTF-8 byte-order mark says how the file is encoded, not what it holds.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::size_t start = ParaSource.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
     int number = 1;
     while (start < ParaSource.size()) {
         if (lines.size() >= RedcodeMaxLines) {
@@ -24,6 +26,10 @@ std::vector<TRedcodeSourceLine> SplitRedcodeLines(std::string_view ParaSource,
                                            " characters");
             text = text.substr(0, RedcodeMaxLineLength);
         }
+        // A NUL byte is no character of Redcode; dropped, it would join what stands
+        // on either side of it ("1\0+5" read as 1+5).
+        if (text.find('\0') != std::string_view::npos)
+            ParaMessages.Error(number, "a NUL byte in the line");
         lines.push_back({number, std::string(text)});
         ++number;
         if (end < ParaSource.size() && ParaSource[end] == '\r' && end + 1 < ParaSource.size() &&

@@ -9,13 +9,16 @@
 
 #include "assembler/redcode_assembler.h"
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
+#include "core/blocking_file.h"
 #include "core/quorvane_version.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -36,9 +39,13 @@ struct TOptions {
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& ParaFileName, std::string& ParaError) {
+    if (NamesABlockingFile(ParaFileName)) {
+        ParaError = "a FIFO or socket, not a file; it is not opened";
+        return std::nullopt;
+    }
     std::ifstream file(ParaFileName, std::ios::binary);
     if (!file) {
-        ParaError = "cannot open the file";
+        ParaError = std::string("cannot open the file: ") + std::strerror(errno);
         return std::nullopt;
     }
     std::string text;

@@ -3,12 +3,14 @@
 #include "audio/cycle_cursor.h"
 #include "audio/wave_file_writer.h"
 #include "authoring/redcode_warrior_packing.h"
+#include "core/blocking_file.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "visualization/unit_TSimulatorCoreVisualizer_version_002.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -180,6 +182,18 @@ std::int64_t RenderSoundBlocks(TAudioBufferFiller& ParaFiller, TRoundSignalSourc
     return produced;
 }
 
+namespace {
+
+// A sound file cut short (a full disk) is no sound file: it goes. Only a regular
+// file: a path that names a device (/dev/full) leaves it where it is.
+void RemovePartialFile(const std::string& ParaPath) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(ParaPath, error)))
+        std::filesystem::remove(ParaPath, error);
+}
+
+} // namespace
+
 bool RenderBattleSound(const TsimulatorSettings& ParaSettings,
                        const std::vector<TRedcodeWarrior>& ParaWarriors,
                        const TBattleSoundOptions& ParaOptions, const std::string& ParaPath,
@@ -195,6 +209,10 @@ bool RenderBattleSound(const TsimulatorSettings& ParaSettings,
     TRoundSignals signals;
     if (!RunRoundForSound(ParaSettings, ParaWarriors, ParaOptions,
                           CyclesHeard(ParaOptions, ParaSettings.MaxCycles()), signals, ParaError)) {
+        return false;
+    }
+    if (NamesABlockingFile(ParaPath)) {
+        ParaError = BlockingFileText(ParaPath);
         return false;
     }
     TWaveFileWriter file;
@@ -216,10 +234,14 @@ bool RenderBattleSound(const TsimulatorSettings& ParaSettings,
         });
     if (!written) {
         ParaError = "cannot write \"" + ParaPath + "\": " + file.Error();
+        std::string ignored;
+        file.Close(ignored);
+        RemovePartialFile(ParaPath);
         return false;
     }
     if (!file.Close(ParaError)) {
         ParaError = "cannot write \"" + ParaPath + "\": " + ParaError;
+        RemovePartialFile(ParaPath);
         return false;
     }
     ParaResult.mCycles = signals.Cycles();

@@ -9,11 +9,11 @@ namespace {
 
 // The whole 32-bit number is folded, not only its low 16 bits, so a number written
 // as CoreSize + 1 lands on cell 1 as the assembler meant it.
-std::int16_t FoldIntoCore(std::int32_t ParaValue, std::int32_t ParaCoreSize) {
+std::uint16_t FoldIntoCore(std::int32_t ParaValue, std::int32_t ParaCoreSize) {
     std::int64_t folded = static_cast<std::int64_t>(ParaValue) % ParaCoreSize;
     if (folded < 0)
         folded += ParaCoreSize;
-    return static_cast<std::int16_t>(folded);
+    return static_cast<std::uint16_t>(folded);
 }
 
 std::uint8_t FoldCode(std::uint8_t ParaCode, int ParaTotal) {

@@ -2,10 +2,13 @@
 
 #include "assembler/redcode_assembler.h"
 #include "battle/battle_text.h"
+#include "core/blocking_file.h"
 #include "core/unit_TByteStream_version_001.h"
 #include "core/unit_Tinstruction_version_001.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -142,9 +145,13 @@ std::vector<std::string> FolderWarriors(const std::string& ParaFolder, std::ostr
 
 bool ReadWarriorFile(const std::string& ParaFile, std::vector<std::uint8_t>& ParaBytes,
                      std::string& ParaError) {
+    if (NamesABlockingFile(ParaFile)) {
+        ParaError = BlockingFileText(ParaFile);
+        return false;
+    }
     std::ifstream file(ParaFile, std::ios::binary);
     if (!file) {
-        ParaError = ParaFile + ": cannot open the file";
+        ParaError = ParaFile + ": cannot open the file: " + std::strerror(errno);
         return false;
     }
     ParaBytes.clear();

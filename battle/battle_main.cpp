@@ -30,7 +30,10 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -188,8 +191,14 @@ extern "C" void InterruptOptimization(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// An optimisation benches its candidates against the sets, so `--optimize W --bench
+// SET...` names the sets as plainly as the sets alone: --bench adds no mode to it.
+bool BenchIsItsOwnMode(const TBattleOptions& ParaOptions) {
+    return ParaOptions.mBench && !ParaOptions.mOptimize;
+}
+
 int ModesGiven(const TBattleOptions& ParaOptions) {
-    return int{ParaOptions.mBench} + int{ParaOptions.mRoundRobin} +
+    return int{BenchIsItsOwnMode(ParaOptions)} + int{ParaOptions.mRoundRobin} +
            int{ParaOptions.mOptimize.has_value()} + int{ParaOptions.mOptima.has_value()} +
            int{ParaOptions.mSoundFile.has_value()};
 }
@@ -202,7 +211,7 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
             << "Give at most one of --bench, --round-robin, --optimize, --optima and --sound.\n";
         return BattleExitRefused;
     }
-    const bool tournament = ParaOptions.mBench || ParaOptions.mRoundRobin;
+    const bool tournament = BenchIsItsOwnMode(ParaOptions) || ParaOptions.mRoundRobin;
     if (const auto fault = SoundOptionsFault(ParaOptions)) {
         std::cerr << *fault << '\n';
         return BattleExitRefused;
@@ -213,6 +222,11 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
     }
     if (!ParaOptions.mVary.empty() && !ParaOptions.mOptimize && !ParaOptions.mOptima) {
         std::cerr << "--vary goes with --optimize or --optima.\n";
+        return BattleExitRefused;
+    }
+    // Taken silently, they would let a user believe a benchmark or a series heeded them.
+    if ((ParaApp.count("--top") > 0 || ParaApp.count("--budget") > 0) && !ParaOptions.mOptimize) {
+        std::cerr << "--top and --budget go with --optimize.\n";
         return BattleExitRefused;
     }
     if (ParaOptions.mOptima)
@@ -239,6 +253,24 @@ int RunProgram(const TBattleOptions& ParaOptions, const CLI::App& ParaApp,
     if (tournament)
         return RunTournamentProgram(options, *executor, std::cout, std::cerr);
     return RunBattleProgram(options, *executor, std::cout, std::cerr);
+}
+
+// A stream that failed once stays bad, so the state after the last flush tells
+// whether every write of the run reached standard output. What did not is reported,
+// and the run is not a success whatever it computed.
+int WithOutputWritten(int ParaStatus) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout.good())
+        return ParaStatus;
+    // A stream that went bad earlier does not try again; what is left in the C
+    // buffer beneath it does, and names the cause.
+    if (errno == 0)
+        std::fflush(stdout);
+    const int error = errno;
+    std::cerr << "The output could not be written"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << ".\n";
+    return ParaStatus == BattleExitSuccess ? BattleExitOutputLost : ParaStatus;
 }
 
 } // namespace
@@ -271,8 +303,8 @@ int main(int argc, char** argv) {
             std::rethrow_exception(parseError);
         } catch (const CLI::ParseError& error) {
             const int status = app.exit(error);
-            return status == 0 ? 0 : BattleExitRefused;
+            return WithOutputWritten(status == 0 ? 0 : BattleExitRefused);
         }
     }
-    return RunProgram(options, app, cluster);
+    return WithOutputWritten(RunProgram(options, app, cluster));
 }

@@ -11,12 +11,16 @@
 #include <vector>
 
 // Exit status of the program: 0 when the series ran, 2 when anything was refused,
-// 3 when a process of an MPI run was lost (or the run was ended from outside), 130
+// 3 when a process of an MPI run was lost (or the run was ended from outside), 4 when
+// the output could not be written, 130
 // when an optimisation was interrupted (it still prints the best so far).
 inline constexpr int BattleExitSuccess = 0;
 inline constexpr int BattleExitRefused = 2;
 inline constexpr int BattleExitLost = 3;
 inline constexpr int BattleExitInterrupted = 130;
+// The results were worked out but did not reach standard output (a full disk, a
+// closed pipe): not a success.
+inline constexpr int BattleExitOutputLost = 4;
 
 struct TBattleOptions {
     // Settings given on the command line; the others keep TsimulatorSettings' defaults.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -39,9 +40,23 @@ std::size_t Utf8SequenceLength(const std::string& ParaText, std::size_t ParaAt,
 
 // Whether a reader of text could take the code point for a line break or another
 // control: the C0 and C1 controls, DEL and the Unicode line and paragraph separators.
+// Control characters, the Unicode line separators, and the bidirectional controls,
+// which reorder what a terminal shows after them (U+202E writes the rest of a line
+// backwards).
 bool IsControl(std::uint32_t ParaCode) {
     return ParaCode < 0x20 || (ParaCode >= 0x7F && ParaCode <= 0x9F) || ParaCode == 0x2028 ||
-           ParaCode == 0x2029;
+           ParaCode == 0x2029 || ParaCode == 0x061C || ParaCode == 0x200E || ParaCode == 0x200F ||
+           (ParaCode >= 0x202A && ParaCode <= 0x202E) || (ParaCode >= 0x2066 && ParaCode <= 0x2069);
+}
+
+// ParaCode (below U+0800) appended as UTF-8.
+void AppendUtf8(std::uint32_t ParaCode, std::string& ParaOut) {
+    if (ParaCode < 0x80) {
+        ParaOut += static_cast<char>(ParaCode);
+    } else {
+        ParaOut += static_cast<char>(0xC0 | (ParaCode >> 6));
+        ParaOut += static_cast<char>(0x80 | (ParaCode & 0x3F));
+    }
 }
 
 void JsonEscapeByte(unsigned char ParaByte, std::string& ParaOut) {
@@ -97,11 +112,29 @@ std::string JsonQuoted(const std::string& ParaText) {
     return out + '"';
 }
 
-std::string CsvField(const std::string& ParaText) {
-    if (ParaText.find_first_of(",\"\r\n") == std::string::npos)
-        return ParaText;
+std::string CsvField(const std::string& ParaField) {
+    // One encoding, UTF-8, as the JSON output writes (a byte of no UTF-8 sequence is
+    // taken as Latin-1), with the control characters escaped as the text output does,
+    // so that a cat of the file cannot drive the terminal.
+    std::string utf8;
+    for (std::size_t at = 0; at < ParaField.size();) {
+        std::uint32_t code = 0;
+        const std::size_t sequence = Utf8SequenceLength(ParaField, at, code);
+        if (sequence > 0) {
+            utf8.append(ParaField, at, sequence);
+            at += sequence;
+        } else {
+            AppendUtf8(static_cast<unsigned char>(ParaField[at++]), utf8);
+        }
+    }
+    const std::string text = PrintableText(utf8);
+    // A spreadsheet takes a field that begins with = + - or @ for a formula.
+    const bool formula =
+        !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos;
+    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
     std::string quoted = "\"";
-    for (const char c : ParaText) {
+    for (const char c : text) {
         if (c == '"')
             quoted += '"';
         quoted += c;

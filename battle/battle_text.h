@@ -13,7 +13,9 @@ std::string FormatNumber(double ParaValue, int ParaDecimals);
 // as Latin-1, so the document stays valid whatever a warrior's header holds.
 std::string JsonQuoted(const std::string& ParaText);
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
+// A CSV field in UTF-8 (bytes of no UTF-8 sequence taken as Latin-1), its control
+// characters escaped as PrintableText does, quoted when it holds a separator or a
+// quote or begins with = + - or @ (a spreadsheet's formula).
 std::string CsvField(const std::string& ParaText);
 
 // ParaText for a line of the text output: its control characters but the tab (line

@@ -9,6 +9,8 @@
 #include "battle/optimizer_search.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -157,6 +159,7 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
         return refuse(error);
     const std::vector<std::string> run = DescribeRun(ParaOptions, setup, source, grid, opponents);
     const std::size_t accepted = candidates.mAccepted.size();
+    const std::size_t opponentCount = opponents.size();
 
     TOptimizerSearch search(
         setup, std::move(opponents), std::move(candidates),
@@ -170,14 +173,14 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
     TOptimizerResultsFile results;
     if (ParaOptions.mResumeFile) {
         TOptimizerRecord record;
-        if (!results.Open(*ParaOptions.mResumeFile, run, ParaOptions.mSeed, setup.mSeed, record,
-                          error))
+        if (!results.Open(*ParaOptions.mResumeFile, run, *count, opponentCount, ParaOptions.mSeed,
+                          setup.mSeed, record, error))
             return refuse(error);
         search.SetRecord(std::move(record));
         search.mOnFought = [&](const TOptimizerWorkKey& ParaKey,
                                const TOptimizerWorkResult& ParaResult) {
             if (!results.Append(ParaKey, ParaResult) && error.empty())
-                error = results.File() + ": cannot write the results";
+                error = results.File() + ": cannot write the results: " + std::strerror(errno);
         };
     }
     TProgressLine progress(ParaErr);
@@ -202,8 +205,9 @@ int RunOptimizeProgram(const TBattleOptions& ParaOptions, TBattleExecutor& ParaE
         ParaOut << FormatOptimizerCsv(shown);
     else
         ParaOut << FormatOptimizerText(shown);
+    // Results the file did not take are lost to the next --resume: no success.
     if (finished)
-        return BattleExitSuccess;
+        return error.empty() ? BattleExitSuccess : BattleExitOutputLost;
     ParaErr << "Interrupted";
     if (ParaOptions.mResumeFile)
         ParaErr << "; --resume " << *ParaOptions.mResumeFile << " goes on from here";

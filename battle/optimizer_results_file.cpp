@@ -1,10 +1,17 @@
 #include "battle/optimizer_results_file.h"
 
+#include "core/blocking_file.h"
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +29,16 @@ bool ParseResultLine(const std::string& ParaLine, TOptimizerWorkKey& ParaKey,
     std::string rest;
     return word == "result" && fields && !(fields >> rest) && ParaKey.mFirstRound >= 0 &&
            ParaKey.mRounds > 0 && (pspace == 0 || pspace == 1);
+}
+
+// Whether a battle of ParaRounds rounds can have given these tallies: none negative,
+// no more wins and ties than rounds, at most 3 points a round (the most any scoring
+// gives one warrior of two).
+bool TalliesFitTheRounds(const TOptimizerWorkKey& ParaKey, const TOptimizerWorkResult& ParaResult) {
+    const TBattleTally& tally = ParaResult.mTally;
+    const std::int64_t rounds = ParaKey.mRounds;
+    return tally.mPoints >= 0 && tally.mWins >= 0 && tally.mTies >= 0 &&
+           std::int64_t{tally.mWins} + tally.mTies <= rounds && tally.mPoints <= 3 * rounds;
 }
 
 bool ParseSeed(const std::string& ParaText, std::uint64_t& ParaSeed) {
@@ -56,12 +73,42 @@ std::string Fingerprint(std::string_view ParaBytes) {
     return text;
 }
 
+TOptimizerResultsFile::~TOptimizerResultsFile() {
+    if (mLock >= 0)
+        close(mLock);
+}
+
+bool TOptimizerResultsFile::LockFile(const std::string& ParaFile, std::string& ParaError) {
+    mLock = open(ParaFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (mLock < 0) {
+        ParaError = ParaFile + ": cannot open the file: " + std::strerror(errno);
+        return false;
+    }
+    if (flock(mLock, LOCK_EX | LOCK_NB) != 0) {
+        ParaError = errno == EWOULDBLOCK
+                        ? ParaFile + ": another run is writing its results there; two runs "
+                                     "would tear each other's lines"
+                        : ParaFile + ": cannot lock the file: " + std::strerror(errno);
+        close(mLock);
+        mLock = -1;
+        return false;
+    }
+    return true;
+}
+
 bool TOptimizerResultsFile::Open(const std::string& ParaFile,
                                  const std::vector<std::string>& ParaRun,
+                                 std::uint64_t ParaCandidates, std::size_t ParaOpponents,
                                  std::optional<std::uint64_t> ParaGivenSeed,
                                  std::uint64_t& ParaSeed, TOptimizerRecord& ParaRecord,
                                  std::string& ParaError) {
     mFile = ParaFile;
+    if (NamesABlockingFile(ParaFile)) {
+        ParaError = BlockingFileText(ParaFile);
+        return false;
+    }
+    if (!LockFile(ParaFile, ParaError))
+        return false;
     std::error_code error;
     const bool exists = std::filesystem::exists(ParaFile, error) &&
                         std::filesystem::file_size(ParaFile, error) > 0 && !error;
@@ -96,6 +143,25 @@ bool TOptimizerResultsFile::Open(const std::string& ParaFile,
                        line.rfind("seed ", 0) == 0 && !seed && ParseSeed(line.substr(5), value)) {
                 seed = value;
             } else if (seed && ParseResultLine(line, key, result)) {
+                const std::string where = ParaFile + ":" + std::to_string(number) + ": ";
+                if (key.mCandidate >= ParaCandidates) {
+                    ParaError = where + "candidate " + std::to_string(key.mCandidate) +
+                                " does not exist (the ranges make " +
+                                std::to_string(ParaCandidates) + ")";
+                    return false;
+                }
+                if (key.mOpponent >= ParaOpponents) {
+                    ParaError = where + "opponent " + std::to_string(key.mOpponent) +
+                                " does not exist (the sets hold " + std::to_string(ParaOpponents) +
+                                ")";
+                    return false;
+                }
+                if (!TalliesFitTheRounds(key, result)) {
+                    ParaError = ParaFile + ":" + std::to_string(number) +
+                                ": points, wins and ties that " + std::to_string(key.mRounds) +
+                                (key.mRounds == 1 ? " round" : " rounds") + " cannot give";
+                    return false;
+                }
                 ParaRecord[key] = result;
             } else {
                 ParaError =

@@ -5,43 +5,65 @@
 #include <numeric>
 #include <thread>
 
-// The bombs are taken away again in the reverse order of their fall, from a list of
-// every bombed cell: when a bomb leaves, its neighbours in the list are exactly the
-// cells bombed before it, and the longest unbombed run can only grow as bombs leave.
-// So a step costs one pass over its bombs. Only multiples of
-// g = gcd(step, N) are ever bombed: the list holds cell / g, 0..N/g.
+// Only multiples of g = gcd(step, N) are ever bombed, so everything is counted in
+// units of g: M = N / g points on a circle, bomb k on k * t mod M (t = step / g).
+// By the three-distance theorem each new bomb falls into one of the longest gaps, and
+// while the gaps have two lengths a > b, every a-gap is split into b and a - b before
+// any gap of the new lengths is split. So the bombs come in rounds of equal splits,
+// one per subtraction of the Euclidean algorithm on t and M, and a division's rounds
+// are summed at once: O(log M) per step, with no list of cells and no sorting.
 TStepScores TStepScorer::Score(std::int32_t ParaCoreSize, std::int32_t ParaStep) {
     const std::int64_t gcd = std::gcd(ParaCoreSize, ParaStep);
-    const std::int32_t cells = static_cast<std::int32_t>(ParaCoreSize / gcd); // list 0..cells
-    const std::int32_t stride = static_cast<std::int32_t>(ParaStep / gcd);
-    mBelow.resize(static_cast<std::size_t>(cells) + 1);
-    mAbove.resize(static_cast<std::size_t>(cells) + 1);
-    for (std::int32_t i = 0; i <= cells; ++i) {
-        mBelow[static_cast<std::size_t>(i)] = i - 1;
-        mAbove[static_cast<std::size_t>(i)] = i + 1;
-    }
+    const std::int64_t cells = ParaCoreSize / gcd;
+    const std::int64_t stride = ParaStep / gcd;
     TStepScores scores;
     scores.mStep = ParaStep;
-    std::int64_t midpointTwice = 0;
-    // With every bomb down, the runs between them are gcd - 1 cells long.
-    std::int64_t longestRun = gcd - 1;
-    // Bomb k (1..cells-1) falls on cell k * stride mod cells (in list units); the
-    // last one, k = cells - 1, on cells - stride.
-    std::int32_t bomb = cells - stride;
-    for (std::int32_t k = cells - 1; k >= 1; --k) {
-        const std::int32_t below = mBelow[static_cast<std::size_t>(bomb)];
-        const std::int32_t above = mAbove[static_cast<std::size_t>(bomb)];
-        const std::int64_t up = (above - bomb) * gcd;
-        const std::int64_t down = (bomb - below) * gcd;
-        scores.mClosestHit += std::min(up, down);
-        midpointTwice += up > down ? up - down : down - up;
-        scores.mBombFree += longestRun; // the longest run just after bomb k fell
-        mAbove[static_cast<std::size_t>(below)] = above;
-        mBelow[static_cast<std::size_t>(above)] = below;
-        longestRun = std::max(longestRun, (above - below) * gcd - 1);
-        bomb -= stride;
-        if (bomb < 0)
-            bomb += cells;
+    // The first bomb splits the whole core into stride and cells - stride.
+    std::int64_t longer = std::max(stride, cells - stride);
+    std::int64_t shorter = std::min(stride, cells - stride);
+    std::int64_t longerCount = 1;
+    std::int64_t shorterCount = 1;
+    scores.mClosestHit = shorter * gcd;
+    std::int64_t midpointTwice = (longer - shorter) * gcd;
+    scores.mBombFree = longer * gcd - 1;
+    while (longer > 1) {
+        // While a round leaves its rest longer than the short gaps, the next round splits
+        // the rests again by the same short length: those rounds are the quotient of
+        // one division of the Euclidean algorithm, summed at once.
+        const std::int64_t split = longerCount;
+        if (shorter > 0 && longer - shorter > shorter) {
+            // Rounds j = 0..r-1 split gaps of longer - j * shorter, leaving rests
+            // longer - (j + 1) * shorter, each still longer than shorter.
+            const std::int64_t rounds = (longer - 1) / shorter - 1;
+            const std::int64_t firstRest = longer - shorter;
+            const std::int64_t lastRest = longer - rounds * shorter;
+            const std::int64_t restSum = (firstRest + lastRest) * rounds / 2;
+            const std::int64_t gapSum = restSum + rounds * shorter;
+            scores.mClosestHit += rounds * split * shorter * gcd;
+            midpointTwice += split * (restSum - rounds * shorter) * gcd;
+            scores.mBombFree += (split - 1) * (gapSum * gcd - rounds) + (restSum * gcd - rounds);
+            longer = lastRest;
+            shorterCount += rounds * split;
+            continue;
+        }
+        const std::int64_t rest = longer - shorter;
+        const std::int64_t large = std::max(shorter, rest);
+        const std::int64_t small = std::min(shorter, rest);
+        scores.mClosestHit += split * small * gcd;
+        midpointTwice += split * (large - small) * gcd;
+        // Until the round's last bomb an unsplit long gap is the longest run.
+        scores.mBombFree += (split - 1) * (longer * gcd - 1) + (large * gcd - 1);
+        if (rest == shorter) {
+            longer = shorter;
+            longerCount = shorterCount + 2 * split;
+            shorter = 0;
+            shorterCount = 0;
+        } else {
+            longer = shorter;
+            longerCount = shorterCount + split;
+            shorter = rest;
+            shorterCount = split;
+        }
     }
     scores.mMidpoint = midpointTwice / 2;
     return scores;

@@ -11,6 +11,8 @@
 //  - bomb-free space (lower is better): after each bomb, the longest run of cells
 //    not yet bombed, summed.
 
+#include "simulation/unit_TsimulatorSettings_version_001.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -21,18 +23,16 @@ struct TStepScores {
     std::int64_t mBombFree = 0;
 };
 
-// The largest core the scorings take: their work grows with its square.
-inline constexpr std::int32_t MaxOptimaCoreSize = 1000000;
+// The largest core the scorings take: the largest a battle can run in, since a step
+// is only worth scoring for a core a stone can be fought in.
+inline constexpr std::int32_t MaxOptimaCoreSize = TsimulatorSettings::MaximumCoreSize;
 
-// Scores one step after another, reusing its lists.
+// Scores one step at a time; the work per step follows the Euclidean algorithm on the
+// step and the core size, not the number of cells.
 class TStepScorer {
 public:
     // ParaStep in 1..ParaCoreSize-1.
     TStepScores Score(std::int32_t ParaCoreSize, std::int32_t ParaStep);
-
-private:
-    std::vector<std::int32_t> mBelow; // bombed neighbours, by cell / gcd
-    std::vector<std::int32_t> mAbove;
 };
 
 // The steps ParaFrom, ParaFrom + ParaStride, ... up to ParaTo (all in

@@ -12,7 +12,7 @@ void TSimulatorProcessQueue::SetMaxProcesses(std::int32_t ParaValue) {
         // Lay the held entries out from index 0, oldest first, so that the ring's
         // order survives the new length.
         const std::int32_t kept = std::min(mProcesses, capacity);
-        std::vector<std::int16_t> entries(length, 0);
+        std::vector<std::uint16_t> entries(length, 0);
         for (std::int32_t i = 0; i < kept; ++i)
             entries[static_cast<std::size_t>(i)] =
                 mQueue[static_cast<std::size_t>((mHead + i) & mIndexMask)];
@@ -32,7 +32,7 @@ void TSimulatorProcessQueue::SetMaxProcesses(std::int32_t ParaValue) {
 }
 
 void TSimulatorProcessQueue::Reset() {
-    std::fill(mQueue.begin(), mQueue.end(), std::int16_t{0});
+    std::fill(mQueue.begin(), mQueue.end(), std::uint16_t{0});
     mHead = 0;
     mTail = 0;
     mProcesses = 0;

@@ -19,12 +19,12 @@
 
 class TSimulatorProcessQueue {
 public:
-    std::vector<std::int16_t> mQueue; // the ring buffer
-    std::int32_t mHead = 0;           // index of the oldest entry (next to leave)
-    std::int32_t mTail = 0;           // index at which the next entry is stored
-    std::int32_t mProcesses = 0;      // number of entries held
-    std::int32_t mMaxProcesses = 0;   // capacity
-    std::int32_t mIndexMask = 0;      // the ring's length less one
+    std::vector<std::uint16_t> mQueue; // the ring buffer
+    std::int32_t mHead = 0;            // index of the oldest entry (next to leave)
+    std::int32_t mTail = 0;            // index at which the next entry is stored
+    std::int32_t mProcesses = 0;       // number of entries held
+    std::int32_t mMaxProcesses = 0;    // capacity
+    std::int32_t mIndexMask = 0;       // the ring's length less one
 
     // Empty, with capacity 0: nothing can be added until SetMaxProcesses.
     TSimulatorProcessQueue() = default;
@@ -38,7 +38,7 @@ public:
     void SetMaxProcesses(std::int32_t ParaValue);
 
     // Appends ParaAddress; does nothing when the queue is full.
-    void EnQueue(std::int16_t ParaAddress) {
+    void EnQueue(std::uint16_t ParaAddress) {
         if (mProcesses >= mMaxProcesses)
             return;
         mQueue[static_cast<std::size_t>(mTail)] = ParaAddress;
@@ -50,21 +50,21 @@ public:
     // counted, under way, until the step says what becomes of it: it goes on at one
     // address (the place it held is free for it, so there is always room), or it ends.
     // Between the take and that, mTail == (mHead + mProcesses - 1) & mIndexMask.
-    bool TakeForStep(std::int16_t& ParaAddress) {
+    bool TakeForStep(std::uint16_t& ParaAddress) {
         if (mProcesses <= 0)
             return false;
         ParaAddress = mQueue[static_cast<std::size_t>(mHead)];
         mHead = NextIndex(mHead);
         return true;
     }
-    void GoOnAt(std::int16_t ParaAddress) {
+    void GoOnAt(std::uint16_t ParaAddress) {
         mQueue[static_cast<std::size_t>(mTail)] = ParaAddress;
         mTail = NextIndex(mTail);
     }
     void EndTaken() { --mProcesses; }
 
     // Takes the oldest address into ParaAddress; false, ParaAddress unchanged, when empty.
-    bool DeQueue(std::int16_t& ParaAddress) {
+    bool DeQueue(std::uint16_t& ParaAddress) {
         if (!TakeForStep(ParaAddress))
             return false;
         EndTaken();
@@ -73,8 +73,8 @@ public:
 
     // The address that leaves next, without removing it; -1 when the queue is empty.
     // The simulator shows it as the warrior's instruction pointer.
-    std::int16_t GetHead() const {
-        return mProcesses <= 0 ? std::int16_t{-1} : mQueue[static_cast<std::size_t>(mHead)];
+    std::int32_t GetHead() const {
+        return mProcesses <= 0 ? -1 : std::int32_t{mQueue[static_cast<std::size_t>(mHead)]};
     }
 
     // Empties the queue and zeroes the whole buffer; the capacity stays.

@@ -20,20 +20,36 @@ const char* InstructionAddressingText(unsigned ParaAddressing) {
 }
 
 void Tinstruction::xSet(std::uint8_t ParaCode, std::uint8_t ParaModifier,
-                        std::uint8_t ParaAddressingA, std::int16_t ParaValueA,
-                        std::uint8_t ParaAddressingB, std::int16_t ParaValueB) {
+                        std::uint8_t ParaAddressingA, std::uint16_t ParaValueA,
+                        std::uint8_t ParaAddressingB, std::uint16_t ParaValueB) {
     mCompressed = CompressInstruction(ParaCode & 31u, ParaModifier & 31u, ParaAddressingA & 7u,
                                       ParaAddressingB & 7u);
     mValueA = ParaValueA;
     mValueB = ParaValueB;
 }
 
+namespace {
+
+// Cores up to this size are those in which a number was once a signed 16-bit value.
+constexpr int LargestSignedNumberCore = 32768;
+
+} // namespace
+
+std::uint16_t Tinstruction::SecureNumber(std::uint16_t ParaValue, int ParaCoreSize) {
+    if (ParaValue < ParaCoreSize)
+        return ParaValue;
+    const int value = ParaCoreSize <= LargestSignedNumberCore
+                          ? static_cast<int>(static_cast<std::int16_t>(ParaValue))
+                          : static_cast<int>(ParaValue);
+    return WarpAround(value, ParaCoreSize);
+}
+
 void Tinstruction::Secure(int ParaCoreSize) {
     mCompressed =
         CompressInstruction(Code() % InstructionCodeTotal, Modifier() % InstructionModifierTotal,
                             AddressingA(), AddressingB());
-    mValueA = WarpAround(mValueA, ParaCoreSize);
-    mValueB = WarpAround(mValueB, ParaCoreSize);
+    mValueA = SecureNumber(mValueA, ParaCoreSize);
+    mValueB = SecureNumber(mValueB, ParaCoreSize);
 }
 
 bool Tinstruction::SaveToStream(TByteStream& ParaStream) const {
@@ -70,11 +86,11 @@ double Tinstruction::SimilarityPercentage(const Tinstruction& ParaInstruction,
     return sum / 6.0;
 }
 
-std::int16_t Tinstruction::WarpAround(int ParaValue, int ParaSize) {
+std::uint16_t Tinstruction::WarpAround(int ParaValue, int ParaSize) {
     if (ParaSize <= 0)
         return 0;
-    auto result = static_cast<std::int16_t>(ParaValue % ParaSize);
+    int result = ParaValue % ParaSize;
     if (result < 0)
-        result = static_cast<std::int16_t>(result + ParaSize);
-    return result;
+        result += ParaSize;
+    return static_cast<std::uint16_t>(result);
 }

@@ -181,9 +181,12 @@ const char* InstructionAddressingText(unsigned ParaAddressing);
 
 // ---------------------------------------------------------------- the cell
 
+// A number of a cell is unsigned: in the core it is always 0..CoreSize-1, so sixteen
+// bits hold every core up to 65535 cells. Arithmetic on two of them is done in a wider
+// type (see the wrap-around functions).
 struct alignas(8) Tinstruction {
-    std::int16_t mValueA = 0;      // A-number; in the core always 0..CoreSize-1
-    std::int16_t mValueB = 0;      // B-number; in the core always 0..CoreSize-1
+    std::uint16_t mValueA = 0;     // A-number; in the core always 0..CoreSize-1
+    std::uint16_t mValueB = 0;     // B-number; in the core always 0..CoreSize-1
     std::uint16_t mCompressed = 0; // packed opcode, modifier, A mode, B mode
     // Always 0. A named member rather than padding, so that a copy of a cell is one
     // eight-byte move: the compiler copies members, and would store around padding.
@@ -192,10 +195,14 @@ struct alignas(8) Tinstruction {
     // Sets all six fields, in this order. The codes must fit their field widths
     // (opcode and modifier 0..31, modes 0..7); wider values are masked to the width.
     void xSet(std::uint8_t ParaCode, std::uint8_t ParaModifier, std::uint8_t ParaAddressingA,
-              std::int16_t ParaValueA, std::uint8_t ParaAddressingB, std::int16_t ParaValueB);
+              std::uint16_t ParaValueA, std::uint8_t ParaAddressingB, std::uint16_t ParaValueB);
 
     // Brings the cell into legal ranges: opcode mod 18, modifier mod 27, both numbers
-    // wrapped into 0..ParaCoreSize-1. ParaCoreSize must be at least 1.
+    // wrapped into 0..ParaCoreSize-1. ParaCoreSize must be at least 1. A number not
+    // below ParaCoreSize is read as it was when numbers were signed 16-bit, for cores
+    // of up to 32768 cells (65535 is -1 there, and becomes ParaCoreSize-1), so that
+    // cells written then keep their meaning; above, where such a number never had a
+    // signed meaning, as the unsigned value.
     void Secure(int ParaCoreSize);
 
     // Six bytes, little-endian: mCompressed, mValueA, mValueB. True when all three
@@ -210,10 +217,14 @@ struct alignas(8) Tinstruction {
     // farthest apart). ParaCoreSize should be at least 2.
     double SimilarityPercentage(const Tinstruction& ParaInstruction, int ParaCoreSize) const;
 
-    // The wrap-around of a number into 0..ParaSize-1 (for ParaSize 1..32768 and any
-    // signed 16-bit value): -1 becomes ParaSize-1, ParaSize becomes 0. A ParaSize of 0
-    // or less yields 0 instead of dividing by zero.
-    static std::int16_t WarpAround(int ParaValue, int ParaSize);
+    // The wrap-around of any int into 0..ParaSize-1 (for ParaSize 1..65535): -1
+    // becomes ParaSize-1, ParaSize becomes 0. A ParaSize of 0 or less yields 0 instead
+    // of dividing by zero.
+    static std::uint16_t WarpAround(int ParaValue, int ParaSize);
+
+    // A stored number brought into 0..ParaCoreSize-1 as Secure reads it (bits not below
+    // ParaCoreSize are the signed 16-bit value they were, for cores up to 32768).
+    static std::uint16_t SecureNumber(std::uint16_t ParaValue, int ParaCoreSize);
 
     // Decoded fields.
     constexpr std::uint8_t Code() const {
@@ -257,5 +268,5 @@ inline constexpr Tinstruction EmptyInstruction{0, 0, EmptyInstructionCompressed}
 
 // The core, or a warrior's code.
 using TinstructionArray = std::vector<Tinstruction>;
-// One warrior's P-space.
-using TPSpaceArray = std::vector<std::int16_t>;
+// One warrior's P-space: numbers of the core, 0..CoreSize-1.
+using TPSpaceArray = std::vector<std::uint16_t>;

@@ -12,3 +12,7 @@ static_assert(WarpAroundCode(-1) == 17);
 static_assert(WarpAroundModifier(27) == 0);
 static_assert(WarpAroundAddressing(-9) == 7);
 static_assert(WarpAroundNumber(-8001, 8000) == 7999);
+static_assert(WarpAroundSum(65534, 65534, 65535) == 65533);
+static_assert(WarpAroundDifference(0, 65534, 65535) == 1);
+static_assert(WarpAroundProduct(65534, 65534, 65535) == 1);
+static_assert(WarpAroundProduct(55439, 55439, 55440) == 1);

@@ -1,5 +1,6 @@
 #include "halvetone/unit_core_utils.h"
 
+#include "core/blocking_file.h"
 #include "halvetone/halvetone_errors.h"
 
 #include <cerrno>
@@ -112,6 +113,9 @@ bool BeginsWithStartWord(std::string_view ParaLine) {
 constexpr std::size_t MaxLoadFileBytes = 16 * 1024 * 1024;
 
 std::string ReadWholeFile(const std::string& ParaFileName) {
+    if (NamesABlockingFile(ParaFileName))
+        throw EFOpenError("Cannot open file \"" + ParaFileName +
+                          "\". It is a FIFO or socket, not a file.");
     std::ifstream file(ParaFileName, std::ios::binary);
     if (!file) {
         const int reason = errno;

@@ -39,7 +39,7 @@ public:
     std::int32_t WarriorCount() const { return mWarriorCount; }
     std::int32_t Cycle() const { return mCycle; }
     const std::vector<std::int32_t>& ProcessCounts() const { return mProcessCounts; }
-    const std::vector<std::vector<std::int16_t>>& PSpaces() const { return mPSpaces; }
+    const std::vector<std::vector<std::uint16_t>>& PSpaces() const { return mPSpaces; }
     // Each roster warrior's results so far: score, wins, losses and ties, the losses
     // being the rounds it fought that it neither won nor survived to a tie.
     struct TWarriorResult {
@@ -74,7 +74,7 @@ private:
     std::int32_t mWarriorCount = 0;
     std::int32_t mCycle = 0;
     std::vector<std::int32_t> mProcessCounts;
-    std::vector<std::vector<std::int16_t>> mPSpaces;
+    std::vector<std::vector<std::uint16_t>> mPSpaces;
     std::vector<TWarriorResult> mWarriorResults;
     std::vector<TSimulator::TBattleResult> mBattleResults;
     // A warrior was deleted since the battle: the results are no longer the

@@ -180,7 +180,7 @@ void TPSpaceImage::Restart(const std::vector<TColor>& ParaColors, std::int32_t P
     update();
 }
 
-void TPSpaceImage::Sample(const std::vector<std::vector<std::int16_t>>& ParaPSpaces) {
+void TPSpaceImage::Sample(const std::vector<std::vector<std::uint16_t>>& ParaPSpaces) {
     mPSpaces = ParaPSpaces;
     update();
 }
@@ -199,7 +199,7 @@ void TPSpaceImage::paintEvent(QPaintEvent* /*ParaEvent*/) {
         const QColor base = ColorFromTColor(mColors[warrior]);
         const int cellCount = static_cast<int>(cells.size());
         for (int cell = 0; cell < cellCount; ++cell) {
-            const std::int16_t value = cells[static_cast<std::size_t>(cell)];
+            const std::uint16_t value = cells[static_cast<std::size_t>(cell)];
             if (value == 0) {
                 continue;
             }

@@ -66,7 +66,7 @@ public:
 
     void Restart(const std::vector<TColor>& ParaColors, std::int32_t ParaCoreSize);
     // Copies of each warrior's P-space; the image keeps its own copy.
-    void Sample(const std::vector<std::vector<std::int16_t>>& ParaPSpaces);
+    void Sample(const std::vector<std::vector<std::uint16_t>>& ParaPSpaces);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -76,6 +76,6 @@ protected:
 
 private:
     std::vector<TColor> mColors;
-    std::vector<std::vector<std::int16_t>> mPSpaces;
+    std::vector<std::vector<std::uint16_t>> mPSpaces;
     std::int32_t mCoreSize = 1;
 };

@@ -46,7 +46,7 @@ void TSimulator::ExecuteInstruction(TSimulatorProcessQueue& ParaQueue, TPSpaceAr
 // Unmetered, the gates only hand the lock to a reader that waits for it.
 bool TSimulator::ExecuteGatedStep(const TStepContext& ParaContext, const TStepWarrior& ParaWarrior,
                                   std::int32_t ParaWarriorIndex) {
-    std::int16_t programCounter = 0;
+    std::uint16_t programCounter = 0;
     if (!ParaWarrior.mQueue->TakeForStep(programCounter))
         return false;
     ++mInstructionsExecuted;
@@ -357,7 +357,7 @@ TSimulator::TCyclesResult TSimulator::RunCycles(std::int32_t& ParaCycle) {
 // it has one.
 void TSimulator::TakeTurn(const TStepHandler* ParaSteps, const TStepContext& ParaContext,
                           const TStepWarrior& ParaWarrior, std::int32_t& ParaAlive) {
-    std::int16_t pc = 0;
+    std::uint16_t pc = 0;
     if (ParaWarrior.mQueue->TakeForStep(pc)) [[likely]]
         ParaAlive -= ParaSteps[ParaContext.mCore[pc].mCompressed](ParaContext, ParaWarrior, pc);
 }
@@ -462,7 +462,7 @@ bool TSimulator::AttendToChanges(std::uint32_t& ParaSeen, TCyclesResult& ParaRes
 // Readers see the pointers only while they hold the lock, so the unmetered loop
 // publishes them just before it lets the lock go, and when it ends.
 void TSimulator::PublishInstructionPointers() {
-    std::int16_t* const instructionPointers = mCoreVisualizer->WarriorInstructionPointerData();
+    std::int32_t* const instructionPointers = mCoreVisualizer->WarriorInstructionPointerData();
     for (std::int32_t i = 0; i < mWarriorCount; ++i)
         instructionPointers[i] = mWarrior[static_cast<std::size_t>(i)]->ProcessQueue().GetHead();
 }

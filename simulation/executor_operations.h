@@ -78,9 +78,9 @@ template <TField F> QUORVANE_INLINE int GetField(const Tinstruction& ParaCell) {
 template <TField F> QUORVANE_INLINE void PutField(Tinstruction& ParaCell, int ParaValue) {
     const auto value = static_cast<unsigned>(ParaValue);
     if constexpr (F == f_a)
-        ParaCell.mValueA = static_cast<std::int16_t>(ParaValue);
+        ParaCell.mValueA = static_cast<std::uint16_t>(ParaValue);
     else if constexpr (F == f_b)
-        ParaCell.mValueB = static_cast<std::int16_t>(ParaValue);
+        ParaCell.mValueB = static_cast<std::uint16_t>(ParaValue);
     else if constexpr (F == f_c)
         ParaCell.SetCode(value);
     else if constexpr (F == f_m)
@@ -279,7 +279,7 @@ QUORVANE_INLINE TAddress EvaluateOperand(Tinstruction* ParaCore, TAddress ParaCo
         Tinstruction& pointerCell = ParaCore[cell];
         // The A-number modes go through the pointer cell's A-number, the others its B.
         constexpr bool throughA = Mode >= ia_a_indirect;
-        std::int16_t& field = throughA ? pointerCell.mValueA : pointerCell.mValueB;
+        std::uint16_t& field = throughA ? pointerCell.mValueA : pointerCell.mValueB;
         if constexpr (Mode == ia_direct) {
             copy(pointerCell);
             return cell;
@@ -291,7 +291,7 @@ QUORVANE_INLINE TAddress EvaluateOperand(Tinstruction* ParaCore, TAddress ParaCo
             const TAddress value = field;
             const TAddress pointer =
                 WarpAroundDecrement(WarpAroundSum(cell, value, ParaCoreSize), ParaCoreSize);
-            field = static_cast<std::int16_t>(WarpAroundDecrement(value, ParaCoreSize));
+            field = static_cast<std::uint16_t>(WarpAroundDecrement(value, ParaCoreSize));
             ParaMarks.Mark(cell, scv_cot_decrement);
             copy(ParaCore[pointer]);
             return pointer;
@@ -299,7 +299,7 @@ QUORVANE_INLINE TAddress EvaluateOperand(Tinstruction* ParaCore, TAddress ParaCo
             const TAddress value = field;
             const TAddress pointer = WarpAroundSum(cell, value, ParaCoreSize);
             copy(ParaCore[pointer]);
-            field = static_cast<std::int16_t>(WarpAroundIncrement(value, ParaCoreSize));
+            field = static_cast<std::uint16_t>(WarpAroundIncrement(value, ParaCoreSize));
             ParaMarks.Mark(cell, scv_cot_increment);
             return pointer;
         }
@@ -371,14 +371,14 @@ template <bool Reporting> struct TOperation {
     // What becomes of the process the step took: it goes on at an address, at two
     // (the second is dropped when the queue is full), or it ends.
     QUORVANE_INLINE void GoOnAt(TAddress ParaAddress) const {
-        mWarrior.mQueue->GoOnAt(static_cast<std::int16_t>(ParaAddress));
+        mWarrior.mQueue->GoOnAt(static_cast<std::uint16_t>(ParaAddress));
     }
     QUORVANE_INLINE void Continue() const { GoOnAt(Next()); }
     QUORVANE_INLINE void Skip() const { GoOnAt(AfterNext()); }
     QUORVANE_INLINE void Jump() const { GoOnAt(mX); }
     QUORVANE_INLINE void Split() const {
         GoOnAt(Next());
-        mWarrior.mQueue->EnQueue(static_cast<std::int16_t>(mX));
+        mWarrior.mQueue->EnQueue(static_cast<std::uint16_t>(mX));
     }
     QUORVANE_INLINE void End() const { mWarrior.mQueue->EndTaken(); }
 };
@@ -440,6 +440,9 @@ QUORVANE_INLINE void ArithmeticField(const TOperation<Reporting>& ParaStep) {
             result = WarpAroundDifference(target, source, coreSize);
         else
             result = ReduceInto<D>(target - source, coreSize);
+    } else if constexpr (IsNumberField<S> && IsNumberField<D>) {
+        // Two numbers of a large core multiply beyond int.
+        result = WarpAroundProduct(source, target, coreSize);
     } else {
         result = ReduceInto<D>(source * target, coreSize);
     }
@@ -631,7 +634,7 @@ QUORVANE_INLINE void Stp(const TOperation<Reporting>& ParaStep) {
     const int index =
         WarpAroundModulus(GetField<pairs.mTarget1>(ParaStep.mB), ParaStep.mContext.mPSpaceSize);
     ParaStep.mWarrior.mPSpace->For(index)[static_cast<std::size_t>(index)] =
-        static_cast<std::int16_t>(value);
+        static_cast<std::uint16_t>(value);
     if constexpr (IsStandardModifier(Modifier))
         ParaStep.mReport.Sample(value);
     ParaStep.Continue();

@@ -30,9 +30,8 @@ enum TSimulatorScoringType : std::uint8_t {
 
 class TsimulatorSettings {
 public:
-    // Largest core the 16-bit cell arithmetic allows: the sum of two addresses must
-    // stay below 32768.
-    static constexpr std::int32_t MaximumCoreSize = 16384;
+    // Largest core whose numbers, 0..CoreSize-1, fit a cell's unsigned 16-bit fields.
+    static constexpr std::int32_t MaximumCoreSize = 65535;
     // Length of the stream record in bytes.
     static constexpr std::size_t StreamSize = 35;
 
@@ -96,7 +95,7 @@ public:
     virtual bool SaveToStream(TByteStream& ParaStream) const;
     virtual bool LoadFromStream(TByteStream& ParaStream);
 
-    // Whether a battle can run with these values: CoreSize 1..16384, PSpaceSize at
+    // Whether a battle can run with these values: CoreSize 1..65535, PSpaceSize at
     // least 1, MaxWarriorSize at least 1 and small enough that at least one warrior
     // (two for duels) fits, MaxWarriorCount at least 1 (2 for duels), MaxProcesses at
     // least 1, MaxCycles and MaxRounds not negative, battle and scoring types known.

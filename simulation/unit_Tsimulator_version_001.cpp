@@ -465,7 +465,7 @@ void TSimulator::PrepareBattleWarriors() {
         if (mReporting && warrior.AudioSignalSize() < mLimits.mMaxCycles)
             warrior.SetAudioSignalSize(mLimits.mMaxCycles);
         warrior.ClearPSpace();
-        warrior.PSpace()[0] = static_cast<std::int16_t>(mLimits.mCoreSize - 1);
+        warrior.PSpace()[0] = static_cast<std::uint16_t>(mLimits.mCoreSize - 1);
     }
     ShareBattlePSpaces();
 }
@@ -552,14 +552,14 @@ void TSimulator::LoadWarrior(std::int32_t ParaWarriorIndex, std::int32_t ParaPos
     for (const Tinstruction& instruction : code) {
         Tinstruction& target = mCore[static_cast<std::size_t>(cell)];
         target = instruction;
-        target.mValueA = static_cast<std::int16_t>(ReduceModulo(instruction.mValueA, coreSize));
-        target.mValueB = static_cast<std::int16_t>(ReduceModulo(instruction.mValueB, coreSize));
+        target.mValueA = Tinstruction::SecureNumber(instruction.mValueA, coreSize);
+        target.mValueB = Tinstruction::SecureNumber(instruction.mValueB, coreSize);
         mCoreVisualizer->MarkCell(cell, static_cast<std::uint8_t>(ParaWarriorIndex),
                                   scv_cot_loaded);
         cell = cell + 1 == coreSize ? 0 : cell + 1;
     }
     TSimulatorProcessQueue& queue = warrior.ProcessQueue();
-    queue.EnQueue(static_cast<std::int16_t>(
+    queue.EnQueue(static_cast<std::uint16_t>(
         ReduceModulo(std::int64_t{ParaPosition} + warrior.InstructionStart(), coreSize)));
     mCoreVisualizer->SetWarriorInstructionPointer(ParaWarriorIndex, queue.GetHead());
 }
@@ -598,7 +598,7 @@ void TSimulator::EndRound() {
     for (std::int32_t i = 0; i < mWarriorCount; ++i) {
         TSimulatorWarrior& warrior = *mWarrior[static_cast<std::size_t>(i)];
         warrior.PSpace()[0] =
-            static_cast<std::int16_t>(warrior.ProcessQueue().Processes() > 0 ? mWarriorsAlive : 0);
+            static_cast<std::uint16_t>(warrior.ProcessQueue().Processes() > 0 ? mWarriorsAlive : 0);
     }
     switch (mLimits.mScoringType) {
     case sst_wins_only:

@@ -78,7 +78,7 @@ void TSimulatorCoreVisualizer::Reset() {
               TSimulatorCoreVisualizerCellOwner{NoWarrior});
     std::fill(mCellOperationType.begin(), mCellOperationType.end(), scv_cot_none);
     std::fill(mWarriorInstructionPointer.begin(), mWarriorInstructionPointer.end(),
-              std::int16_t{-1});
+              std::int32_t{-1});
 }
 
 TSimulatorCoreVisualizer::TCellOrigin

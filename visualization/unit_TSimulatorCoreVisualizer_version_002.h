@@ -106,10 +106,10 @@ public:
     void SetWarriorColor(std::int32_t ParaIndex, TColor ParaColor) {
         mWarriorColor[static_cast<std::size_t>(ParaIndex)] = ParaColor;
     }
-    std::int16_t WarriorInstructionPointer(std::int32_t ParaIndex) const {
+    std::int32_t WarriorInstructionPointer(std::int32_t ParaIndex) const {
         return mWarriorInstructionPointer[static_cast<std::size_t>(ParaIndex)];
     }
-    void SetWarriorInstructionPointer(std::int32_t ParaIndex, std::int16_t ParaCell) {
+    void SetWarriorInstructionPointer(std::int32_t ParaIndex, std::int32_t ParaCell) {
         mWarriorInstructionPointer[static_cast<std::size_t>(ParaIndex)] = ParaCell;
     }
 
@@ -119,7 +119,7 @@ public:
     TSimulatorCoreVisualizerCellOperationType* CellOperationTypeData() {
         return mCellOperationType.data();
     }
-    std::int16_t* WarriorInstructionPointerData() { return mWarriorInstructionPointer.data(); }
+    std::int32_t* WarriorInstructionPointerData() { return mWarriorInstructionPointer.data(); }
 
     // Every cell unowned and unmarked, every instruction pointer -1.
     void Reset();
@@ -160,7 +160,7 @@ private:
     std::int32_t mInstructionPointerWidth = 4;
     std::int32_t mInstructionPointerHeight = 4;
     std::vector<TColor> mWarriorColor;
-    std::vector<std::int16_t> mWarriorInstructionPointer;
+    std::vector<std::int32_t> mWarriorInstructionPointer;
     std::int32_t mWarriorCount = 0;
     std::vector<TSimulatorCoreVisualizerCellOwner> mCellWarriorIndex;
     std::vector<TSimulatorCoreVisualizerCellOperationType> mCellOperationType;

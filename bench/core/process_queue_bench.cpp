@@ -15,11 +15,11 @@ void BM_ProcessQueue_DeQueueEnQueue(benchmark::State& ParaState) {
     queue.SetMaxProcesses(8000);
     const auto processes = static_cast<std::int32_t>(ParaState.range(0));
     for (std::int32_t i = 0; i < processes; ++i)
-        queue.EnQueue(static_cast<std::int16_t>(i));
-    std::int16_t address = 0;
+        queue.EnQueue(static_cast<std::uint16_t>(i));
+    std::uint16_t address = 0;
     for (auto _ : ParaState) {
         queue.DeQueue(address);
-        queue.EnQueue(static_cast<std::int16_t>(address + 1 < 8000 ? address + 1 : 0));
+        queue.EnQueue(static_cast<std::uint16_t>(address + 1 < 8000 ? address + 1 : 0));
         benchmark::DoNotOptimize(address);
     }
     ParaState.SetItemsProcessed(2 * ParaState.iterations());
@@ -31,8 +31,8 @@ void BM_ProcessQueue_SplitWhenFull(benchmark::State& ParaState) {
     TSimulatorProcessQueue queue;
     queue.SetMaxProcesses(8000);
     for (std::int32_t i = 0; i < 8000; ++i)
-        queue.EnQueue(static_cast<std::int16_t>(i));
-    std::int16_t address = 0;
+        queue.EnQueue(static_cast<std::uint16_t>(i));
+    std::uint16_t address = 0;
     for (auto _ : ParaState) {
         queue.DeQueue(address);
         queue.EnQueue(address);

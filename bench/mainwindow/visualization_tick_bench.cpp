@@ -47,7 +47,7 @@ public:
             instruction.xSet(static_cast<std::uint8_t>((noise >> 20) % 18),
                              static_cast<std::uint8_t>((noise >> 12) % 27),
                              static_cast<std::uint8_t>((noise >> 4) % 8),
-                             static_cast<std::int16_t>(noise % 8000),
+                             static_cast<std::uint16_t>(noise % 8000),
                              static_cast<std::uint8_t>((noise >> 9) % 8),
                              static_cast<std::int16_t>((noise >> 3) % 8000));
             mWindow.Simulator().SetCoreInstruction(cell, instruction);

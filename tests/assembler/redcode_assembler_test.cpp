@@ -190,8 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"label defined twice", "a dat 0\na dat 1", 2, "'a' defined twice"},
         TErrorCase{"label hiding a predefined constant", "dat 0\nCORESIZE dat 5", 2,
                    "'CORESIZE' is a predefined constant"},
-        TErrorCase{"FOR counter with a label's name", "x dat 0\nx for 2\ndat x\nrof", 2,
-                   "FOR counter 'x' has the name of the label on line 1"},
         TErrorCase{"EQU named like a label", "a dat 0\na equ 1", 2, "'a' defined twice"},
         TErrorCase{"EQU defined twice", "a equ 0\na equ 1\ndat a", 2, "'a' defined twice"},
         TErrorCase{"undefined label", "jmp nowhere", 1, "undefined label 'nowhere'"},
@@ -259,7 +257,18 @@ INSTANTIATE_TEST_SUITE_P(
         TWarningCase{"ORG without a start", ";assert 1\norg\ndat 0, 0", 2, "ORG without a start"},
         TWarningCase{"a lone operand where two are expected", ";assert 1\nmov 5", 2,
                      "only one operand: the B operand is $0"},
-        TWarningCase{"a bare NOP", ";assert 1\ndat 0\nnop", 3, "NOP without operands"}));
+        TWarningCase{"a bare NOP", ";assert 1\ndat 0\nnop", 3, "NOP without operands"},
+        TWarningCase{"FOR counter with a label's name", ";assert 1\nx dat 0\nx for 2\ndat x\nrof",
+                     3, "FOR counter 'x' has the name of the label on line 2"}));
+
+// Published warriors scan with a block whose counter shares its name with a label
+// further down: inside the block the name is the counter, outside it the label.
+TEST(Assembler, AForCounterNamedLikeALabelIsTheCounterInsideItsBlock) {
+    const TRedcodeAssembly assembly =
+        AssembleRedcode(";assert 1\ns1 for 2\ndat s1, 0\nrof\njmp s1\ns1 dat 0", {});
+    ASSERT_TRUE(assembly.mSuccess) << AllMessages(assembly);
+    EXPECT_EQ(Shape(assembly), ">DAT.F $1, $0|DAT.F $2, $0|JMP.B $1, $0|DAT.F #0, $0");
+}
 
 TEST(AssemblerMessages, AnAssertedPlainSourceGetsNoMessage) {
     const TRedcodeAssembly assembly = AssembleRedcode(";assert CORESIZE == 8000\nmov 0, 1", {});

@@ -75,17 +75,40 @@ TEST_P(LabelsReject, WithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LabelsReject,
+    testing::Values(TFaultCase{"a label twice", "a dat 0\na dat 1", 2,
+                               "'a' defined twice (also on line 1)"},
+                    TFaultCase{"a label in a repeated block", "for 2\nx dat 0\nrof", 2,
+                               "'x' defined twice (its line is repeated)"},
+                    TFaultCase{"an EQU after a label of that name", "a dat 0\na equ 1", 2,
+                               "'a' defined twice (also on line 1)"},
+                    TFaultCase{"a label named like a predefined constant", "CORESIZE dat 5", 1,
+                               "'CORESIZE' is a predefined constant; it cannot be a label"}));
+
+// A FOR counter named like a label is read as the counter inside its block: a
+// warning on the counter's line that names the label's, and no error.
+class LabelsWarn : public testing::TestWithParam<TFaultCase> {};
+
+TEST_P(LabelsWarn, WithBothLines) {
+    TAssemblerMessageList messages;
+    LabelsOf(GetParam().mSource, messages);
+    EXPECT_FALSE(messages.HasErrors()) << MessagesText(messages);
+    bool found = false;
+    for (const TAssemblerMessage& message : messages.Messages())
+        found = found || (message.mSeverity == ams_warning && message.mLine == GetParam().mLine &&
+                          message.mText == GetParam().mText);
+    EXPECT_TRUE(found) << MessagesText(messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doubts, LabelsWarn,
     testing::Values(
-        TFaultCase{"a label twice", "a dat 0\na dat 1", 2, "'a' defined twice (also on line 1)"},
-        TFaultCase{"a label in a repeated block", "for 2\nx dat 0\nrof", 2,
-                   "'x' defined twice (its line is repeated)"},
-        TFaultCase{"an EQU after a label of that name", "a dat 0\na equ 1", 2,
-                   "'a' defined twice (also on line 1)"},
-        TFaultCase{"a label named like a predefined constant", "CORESIZE dat 5", 1,
-                   "'CORESIZE' is a predefined constant; it cannot be a label"},
         TFaultCase{"a FOR counter with the name of a label above", "x dat 0\nx for 2\ndat x\nrof",
-                   2, "FOR counter 'x' has the name of the label on line 1"},
+                   2,
+                   "FOR counter 'x' has the name of the label on line 1; inside its block the "
+                   "name is the counter"},
         TFaultCase{"a FOR counter with the name of a label below", "i for 2\ndat i\nrof\ni dat 0",
-                   1, "FOR counter 'i' has the name of the label on line 4"}));
+                   1,
+                   "FOR counter 'i' has the name of the label on line 4; inside its block the "
+                   "name is the counter"}));
 
 } // namespace

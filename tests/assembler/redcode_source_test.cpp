@@ -24,6 +24,23 @@ TEST(RedcodeSource, SplitsAtEveryLineEndingAndKeepsEightBitBytes) {
     EXPECT_TRUE(messages.Messages().empty());
 }
 
+// A NUL byte would join the text on either side of it ("1\0+5" read as 1+5): an
+// error on its line. A UTF-8 byte-order mark at the start is no part of line 1.
+TEST(RedcodeSource, ANulByteIsAnErrorAndAByteOrderMarkIsSkipped) {
+    TAssemblerMessageList messages;
+    const std::string withNul("dat 0\ndat 1\0+5, 7\n", 18);
+    SplitRedcodeLines(withNul, messages);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].mLine, 2);
+    EXPECT_EQ(messages.Messages()[0].mText, "a NUL byte in the line");
+    EXPECT_TRUE(messages.HasErrors());
+
+    TAssemblerMessageList none;
+    EXPECT_EQ(Texts(SplitRedcodeLines("\xEF\xBB\xBFmov 0, 1\n\xEF\xBB\xBF", none)),
+              (std::vector<std::string>{"1:mov 0, 1", "2:\xEF\xBB\xBF"}));
+    EXPECT_TRUE(none.Messages().empty());
+}
+
 TEST(RedcodeSource, AnOverlongLineIsAnErrorWithItsNumber) {
     TAssemblerMessageList messages;
     const std::string source = "ok\n" + std::string(RedcodeMaxLineLength + 1, 'x') + "\n";

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -162,12 +163,20 @@ TEST_F(Tollwick95, FailuresOutsideTheSourceAreReportedToo) {
     const std::string missing = (mFolder / "missing.red").string();
     const TRun unreadable = Run({missing});
     EXPECT_EQ(unreadable.mExitCode, 1);
-    EXPECT_EQ(unreadable.mErrors, missing + ": error: cannot open the file\n");
+    EXPECT_EQ(unreadable.mErrors,
+              missing + ": error: cannot open the file: No such file or directory\n");
 
     const std::string unwritable = (mFolder / "no" / "such" / "folder.bin").string();
     const TRun unwritten = Run({source.string(), "-A", unwritable});
     EXPECT_EQ(unwritten.mExitCode, 1);
     EXPECT_NE(unwritten.mErrors.find("cannot write the binary warrior file"), std::string::npos);
+
+    // A FIFO would block the open until a writer came.
+    const std::string fifo = (mFolder / "pipe.red").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const TRun blocking = Run({fifo});
+    EXPECT_EQ(blocking.mExitCode, 1);
+    EXPECT_EQ(blocking.mErrors, fifo + ": error: a FIFO or socket, not a file; it is not opened\n");
 
     EXPECT_NE(Run({}).mExitCode, 0);                           // no source
     EXPECT_NE(Run({source.string(), "-s", "0"}).mExitCode, 0); // core size out of range
@@ -194,8 +203,8 @@ TEST_P(Tollwick95Refuses, ANumberOutOfRangeNamingTheOptionAndTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Options, Tollwick95Refuses,
     testing::Values(
-        TRefusalCase{{"-s", "16385"},
-                     "-s: the core size must be a whole number from 1 to 16384, not '16385'"},
+        TRefusalCase{{"-s", "65536"},
+                     "-s: the core size must be a whole number from 1 to 65535, not '65536'"},
         TRefusalCase{{"-p", "99999999999"},
                      "-p: the processes per warrior must be a whole number from 1 to 2147483647, "
                      "not '99999999999'"},
@@ -204,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "'1e3'"},
         TRefusalCase{{"-l", "0"},
                      "-l: the maximum warrior length must be a whole number from 1 "
-                     "to 16384, not '0'"},
+                     "to 65535, not '0'"},
         TRefusalCase{{"-s", "80", "-l", "81"},
                      "-l: the maximum warrior length must not exceed the core size (80), not '81'"},
         TRefusalCase{{"-d", "-1"},

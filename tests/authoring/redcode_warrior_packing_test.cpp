@@ -16,7 +16,7 @@ struct TPackCase {
     std::int32_t mCoreSize;
     // Expected cell fields.
     unsigned mCode, mModifier, mModeA, mModeB;
-    std::int16_t mValueA, mValueB;
+    std::uint16_t mValueA, mValueB;
 };
 
 const TPackCase PackCases[] = {
@@ -36,6 +36,24 @@ const TPackCase PackCases[] = {
     {"codes beyond the tables fold", {18, 27, 8, 15, 0, 0}, 8000, 0, 0, 0, 7, 0, 0},
     {"byte-sized codes fold", {255, 255, 255, 255, 0, 0}, 8000, 255 % 18, 255 % 27, 7, 7, 0, 0},
     {"a core of one cell", {17, 26, 7, 7, 5, -5}, 1, 17, 26, 7, 7, 0, 0},
+    {"a large core keeps numbers above 32767",
+     {0, 4, 0, 0, -1, 40000},
+     55440,
+     0,
+     4,
+     0,
+     0,
+     55439,
+     40000},
+    {"the largest core folds its own size",
+     {0, 4, 0, 0, 65535, -65536},
+     65535,
+     0,
+     4,
+     0,
+     0,
+     0,
+     65534},
 };
 
 class PackRedcodeInstructionTest : public testing::TestWithParam<TPackCase> {};
@@ -81,7 +99,7 @@ TEST(PackRedcodeWarriorTest, CopiesSizeStartAndEveryCell) {
         const Tinstruction& cell = target.Instruction()[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell,
                   PackRedcodeInstruction(source.Instructions()[static_cast<std::size_t>(i)], 8000));
-        EXPECT_EQ(cell.mValueB, static_cast<std::int16_t>(i == 0 ? 0 : 8000 - i));
+        EXPECT_EQ(cell.mValueB, static_cast<std::uint16_t>(i == 0 ? 0 : 8000 - i));
     }
 }
 

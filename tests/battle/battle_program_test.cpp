@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,6 +87,42 @@ TEST_F(BattleProgram, StatsAndSeedRepeatability) {
     EXPECT_EQ(untimed(first.mOut), untimed(second.mOut));
 }
 
+// Published warriors of the large-core hill, one round each at a fixed position with
+// the hill's settings (core 55440, 10000 processes, 500000 cycles, length and
+// distance 200): how each round ends, and after how many cycles, as this engine
+// recorded it. Numbers above 32767 are everywhere in these warriors and their
+// bombing; any fault of the unsigned arithmetic changes an end.
+TEST_F(BattleProgram, LargeCoreHillRoundsEndAsRecorded) {
+    const fs::path hill = fs::path(QUORVANE_SHARED_DIR) / "redcode" / "94x";
+    if (!fs::exists(hill))
+        GTEST_SKIP() << "no corpus at " << hill;
+    const struct {
+        const char* mFirst;
+        const char* mSecond;
+        const char* mPosition;
+        const char* mOutcome; // -k lines, then the cycles of the round
+    } rounds[] = {
+        {"55hsb.red", "bigiffs.red", "20000", "1 0\n0 0\nCycles: 311938\n"},
+        {"bluefunk.red", "cocktail.red", "30000", "1 0\n0 0\nCycles: 9030\n"},
+        {"blackandwhite.red", "sauron24.red", "41000", "0 1\n0 1\nCycles: 500000\n"},
+        {"paper8.red", "qimp.red", "27720", "1 0\n0 0\nCycles: 57\n"},
+        {"falcon03x.red", "stimp2.red", "50000", "1 0\n0 0\nCycles: 190386\n"},
+        {"impostor.red", "tie.red", "12345", "0 1\n0 1\nCycles: 500000\n"},
+    };
+    for (const auto& round : rounds) {
+        const TRun run = Run({"-s", "55440", "-p", "10000", "-c", "500000", "-l", "200", "-d",
+                              "200", "-r", "1", "-b", "-k", "--stats", "-F", round.mPosition,
+                              (hill / round.mFirst).string(), (hill / round.mSecond).string()});
+        EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+        const std::size_t cycles = run.mOut.find("Cycles:");
+        const std::size_t end = run.mOut.find('\n', cycles);
+        std::string outcome = run.mOut.substr(0, run.mOut.find("Rounds:"));
+        if (cycles != std::string::npos && end != std::string::npos)
+            outcome += run.mOut.substr(cycles, end + 1 - cycles);
+        EXPECT_EQ(outcome, round.mOutcome) << round.mFirst << " against " << round.mSecond;
+    }
+}
+
 // Whatever is refused, the status is 2, the reason goes to standard error and no
 // result is printed.
 TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
@@ -97,14 +134,14 @@ TEST_F(BattleProgram, RefusalsExitWithStatusTwo) {
     } cases[] = {
         {{imp, bad}, "bad.red:2: error:"},
         {{"-8", imp, imp}, "imp.red:3: error: ICWS '88 Redcode has no modifiers"},
-        {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..16384."},
+        {{"-s", "0", imp, imp}, "-s 0: the core size must be 1..65535."},
         {{"-r", "0", imp, imp}, "-r 0: the rounds must be 1..1000000."},
         {{"-r", "99999999999", imp, imp}, "-r 99999999999: the rounds must be 1..1000000."},
         // Beyond what the engine can run, though a 32-bit number holds them.
         {{"-r", "2147483647", imp, imp}, "-r 2147483647: the rounds must be 1..1000000."},
         {{"-p", "2147483647", imp, imp}, "-p 2147483647: the processes must be 1..1000000."},
-        {{"-S", "2147483647", imp, imp}, "-S 2147483647: the P-space size must be 1..16384."},
-        {{"-l", "2147483647", imp, imp}, "-l 2147483647: the maximum length must be 1..16384."},
+        {{"-S", "2147483647", imp, imp}, "-S 2147483647: the P-space size must be 1..65535."},
+        {{"-l", "2147483647", imp, imp}, "-l 2147483647: the maximum length must be 1..65535."},
         {{"-F", "99999999999999999999", imp, imp},
          "-F 99999999999999999999: the position must be "
          "-9223372036854775808..9223372036854775807."},
@@ -352,7 +389,7 @@ TEST_F(TournamentProgram, EmptyOrUnusableSetsExitWithStatusTwo) {
         {{"--bench", "--round-robin", mSet}, "Give at most one of --bench, --round-robin"},
         {{"--json", "--csv", "--round-robin", mSet}, "at most one of --json and --csv"},
         {{"--json", imp, imp}, "--json and --csv go with --bench, --round-robin"},
-        {{"-s", "0", "--round-robin", mSet}, "-s 0: the core size must be 1..16384."},
+        {{"-s", "0", "--round-robin", mSet}, "-s 0: the core size must be 1..65535."},
     };
     for (const auto& c : cases) {
         const TRun run = RunTournament(c.mArguments);
@@ -380,15 +417,23 @@ TEST_F(BattleProgram, OptimaScoresTheSteps) {
     EXPECT_THAT(text.mOut,
                 HasSubstr("Closest previous hit (higher is better):\n1. step 3039 (mod 1): "
                           "closest hit 41350, midpoint 13354, bomb-free 93411\n"));
+    // The largest core a battle takes is scored as well, every step of it.
+    const TRun largest = Run({"--optima", "65535", "--csv"});
+    EXPECT_EQ(largest.mExitCode, 0) << largest.mErr;
+    EXPECT_EQ(std::count(largest.mOut.begin(), largest.mOut.end(), '\n'), 1 + 65535 / 2);
     const struct {
         std::vector<std::string> mArguments;
         const char* mMessage;
     } refusals[] = {
-        {{"--optima", "1"}, "--optima 1: the core size must be 2..1000000."},
+        {{"--optima", "1"}, "--optima 1: the core size must be 2..65535."},
+        {{"--optima", "65536"}, "--optima 65536: the core size must be 2..65535."},
         {{"--optima", "10", "--vary", "step=0..5"}, "within 1..9"},
         {{"--optima", "10", "--vary", "a=1..2", "--vary", "b=1..2"}, "takes one --vary"},
         {{"--optima", "10", "--bench", "x"}, "at most one of"},
         {{"--vary", "a=1..2", "imp.red"}, "--vary goes with --optimize or --optima"},
+        {{"--top", "3", "imp.red"}, "--top and --budget go with --optimize."},
+        {{"--budget", "5", "--optima", "80"}, "--top and --budget go with --optimize."},
+        {{"--round-robin", "--budget", "5", "a.red", "b.red"}, "--top and --budget go with"},
     };
     for (const auto& c : refusals) {
         const TRun run = Run(c.mArguments);
@@ -492,6 +537,10 @@ TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
     for (int waited = 0; waited < 2000 && ResultLines(kept).empty(); ++waited)
         usleep(5000);
     ASSERT_FALSE(ResultLines(kept).empty()) << program_run::ReadWholeFile(interrupted.Err());
+    // While it runs, the file is its run's: a second run on it would tear its lines.
+    const TRun second = Run(with({"--jobs", "1", "--resume", kept}));
+    EXPECT_EQ(second.mExitCode, 2);
+    EXPECT_THAT(second.mErr, HasSubstr(kept + ": another run is writing its results there"));
     interrupted.Interrupt();
     EXPECT_EQ(interrupted.Wait(30), 130) << program_run::ReadWholeFile(interrupted.Err());
     EXPECT_THAT(program_run::ReadWholeFile(interrupted.Out()),
@@ -511,6 +560,125 @@ TEST_F(TournamentProgram, OptimizationInterruptedAndResumed) {
                 HasSubstr("holds the results of another run: it has \"settings core 8000 "));
     EXPECT_THAT(Run(with({"--resume", kept}, {"-r", "40", "--seed", "12"})).mErr,
                 HasSubstr("holds a run with --seed 11, not 12"));
+
+    // A result that this run cannot have written (points its rounds cannot give, a
+    // candidate beyond the 8 of the grid, an opponent beyond the set) is refused,
+    // naming its line, rather than dropped.
+    const std::string original = program_run::ReadWholeFile(whole);
+    const std::size_t start = original.find("\nresult ") + 1;
+    const std::size_t end = original.find('\n', start);
+    const auto line =
+        1 + std::count(original.begin(), original.begin() + static_cast<long>(start), '\n');
+    const struct {
+        std::size_t mWord;
+        const char* mValue;
+        const char* mMessage;
+    } faults[] = {
+        {5, "99999", ": points, wins and ties that "},
+        {1, "8", ": candidate 8 does not exist (the ranges make 8)"},
+        {2, "999", ": opponent 999 does not exist (the sets hold "},
+    };
+    for (const auto& fault : faults) {
+        std::istringstream fields(original.substr(start, end - start));
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        ASSERT_EQ(words.size(), 9u);
+        words[fault.mWord] = fault.mValue;
+        std::string changed;
+        for (const std::string& word : words)
+            changed += (changed.empty() ? "" : " ") + word;
+        std::string text = original;
+        text.replace(start, end - start, changed);
+        std::ofstream(whole, std::ios::binary | std::ios::trunc) << text;
+        const TRun refused = Run(with({"--resume", whole}));
+        EXPECT_EQ(refused.mExitCode, 2) << fault.mMessage;
+        EXPECT_THAT(refused.mErr, HasSubstr(whole + ":" + std::to_string(line) + fault.mMessage));
+    }
+}
+
+// The sets of an optimisation may follow --bench, as they do for a benchmark; the
+// run is the one the sets alone give. --round-robin is still a mode of its own.
+TEST_F(TournamentProgram, OptimizationTakesItsSetsAfterBench) {
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    const std::vector<std::string> common = {
+        "--optimize", stone, "--vary", "step=4..8:4", "--budget", "1", "--top",  "1",
+        "-r",         "4",   "-c",     "2000",        "--seed",   "3", "--jobs", "1"};
+    std::vector<std::string> alone = common;
+    alone.push_back(mSet);
+    std::vector<std::string> benched = common;
+    benched.insert(benched.end(), {"--bench", mSet});
+    const TRun setsAlone = Run(alone);
+    ASSERT_EQ(setsAlone.mExitCode, 0) << setsAlone.mErr;
+    const TRun afterBench = Run(benched);
+    EXPECT_EQ(afterBench.mExitCode, 0) << afterBench.mErr;
+    EXPECT_EQ(afterBench.mOut, setsAlone.mOut);
+
+    std::vector<std::string> roundRobin = common;
+    roundRobin.insert(roundRobin.end(), {"--round-robin", mSet});
+    EXPECT_THAT(Run(roundRobin).mErr, HasSubstr("Give at most one of --bench, --round-robin"));
+}
+
+// Results that cannot be written are no success: in every mode and format, output
+// to a full device gives a message naming the cause and status 4.
+TEST_F(TournamentProgram, OutputThatCannotBeWrittenIsAFailure) {
+    const std::string imp = mSet + "/imp.red";
+    const std::vector<std::vector<std::string>> runs = {
+        {"-r", "3", "-c", "100", imp, imp},
+        {"-r", "3", "-c", "100", "--round-robin", mSet},
+        {"-r", "3", "-c", "100", "--round-robin", "--json", mSet},
+        {"-r", "3", "-c", "100", "--round-robin", "--csv", mSet},
+        {"-r", "3", "-c", "100", "--bench", mSet, imp},
+        {"--optima", "100"},
+        {"--help"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const program_run::TProgramRun run =
+            program_run::RunProgram(QUORVANE_BATTLE_PATH, arguments, mFolder, nullptr, "/dev/full");
+        EXPECT_EQ(run.mExitCode, 4) << arguments.front() << " " << arguments[arguments.size() - 2];
+        EXPECT_THAT(run.mErr,
+                    HasSubstr("The output could not be written: No space left on device."))
+            << arguments.front();
+    }
+}
+
+// A results file that cannot take every result (the disk fills up, here a file size
+// limit with its signal ignored) is no success: the run says so and exits with 4.
+TEST_F(TournamentProgram, ResultsTheFileCannotTakeAreAFailure) {
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    const std::string kept = (mFolder / "kept.txt").string();
+    const std::string command = "ulimit -f 1; trap '' XFSZ; exec '" +
+                                std::string(QUORVANE_BATTLE_PATH) + "' --optimize '" + stone +
+                                "' --vary step=4..64:4 --budget 2 --top 2 -r 4 -c 2000 --jobs 1 "
+                                "--resume '" +
+                                kept + "' '" + mSet + "' >/dev/null";
+    const program_run::TProgramRun run =
+        program_run::RunProgram("/bin/sh", {"-c", command}, mFolder);
+    EXPECT_EQ(run.mExitCode, 4) << run.mErr;
+    EXPECT_THAT(run.mErr, HasSubstr(kept + ": cannot write the results: File too large"));
+}
+
+// A FIFO named as a warrior, a results file or a sound file would block the program
+// in its open until a writer came: it is refused, with status 2 and the path.
+TEST_F(TournamentProgram, FifosAreRefusedInsteadOfOpened) {
+    const std::string fifo = (mFolder / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string imp = mSet + "/imp.red";
+    const std::string stone =
+        (fs::path(QUORVANE_SOURCE_DIR) / "warriors" / "benchmark" / "stone.red").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {imp, fifo},
+        {"--sound", fifo, imp, imp},
+        {"--optimize", stone, "--vary", "step=4..8:4", "--resume", fifo, mSet},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.mExitCode, 2) << arguments.front();
+        EXPECT_THAT(run.mErr, HasSubstr(fifo + ": a FIFO or socket, not a file; it is not opened"))
+            << arguments.front();
+    }
 }
 
 // Names the source lacks are refused with the name and the file.

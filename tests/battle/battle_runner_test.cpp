@@ -207,7 +207,7 @@ TEST_F(BattleRunner, MissingFileIsRefused) {
     mOptions.mWarriorFiles = {Write("imp.red", ImpSource), (mFolder / "absent.red").string()};
     const TProgramRun run = Run();
     EXPECT_EQ(run.mStatus, BattleExitRefused);
-    EXPECT_THAT(run.mErr, HasSubstr("absent.red: cannot open the file"));
+    EXPECT_THAT(run.mErr, HasSubstr("absent.red: cannot open the file: No such file or directory"));
 }
 
 // Settings and rosters that must not run, each with the words that explain it.
@@ -220,22 +220,22 @@ struct TRefusalCase {
 
 const TRefusalCase RefusalCases[] = {
     {"core of 0 cells", [](TBattleOptions& o) { o.mCoreSize = 0; }, 2,
-     "-s 0: the core size must be 1..16384."},
-    {"core too large", [](TBattleOptions& o) { o.mCoreSize = 20000; }, 2,
-     "-s 20000: the core size must be 1..16384."},
+     "-s 0: the core size must be 1..65535."},
+    {"core too large", [](TBattleOptions& o) { o.mCoreSize = 65536; }, 2,
+     "-s 65536: the core size must be 1..65535."},
     {"length 0", [](TBattleOptions& o) { o.mMaxLength = 0; }, 2,
-     "-l 0: the maximum length must be 1..16384."},
+     "-l 0: the maximum length must be 1..65535."},
     {"no processes", [](TBattleOptions& o) { o.mProcesses = 0; }, 2,
      "-p 0: the processes must be 1..1000000."},
     {"negative rounds", [](TBattleOptions& o) { o.mRounds = -1; }, 2,
      "-r -1: the rounds must be 1..1000000."},
     {"P-space of 0", [](TBattleOptions& o) { o.mPSpaceSize = 0; }, 2,
-     "-S 0: the P-space size must be 1..16384."},
+     "-S 0: the P-space size must be 1..65535."},
     {"tiny core, no P-space",
      [](TBattleOptions& o) { o.mCoreSize = 10, o.mMaxLength = 2, o.mMinDistance = 2; }, 2,
      "cannot run a battle:\nPSpaceSize 0 is below 1."},
     {"negative distance", [](TBattleOptions& o) { o.mMinDistance = -5; }, 2,
-     "-d -5: the minimum distance must be 0..16384."},
+     "-d -5: the minimum distance must be 0..65535."},
     {"distance beyond the core", [](TBattleOptions& o) { o.mMinDistance = 9000; }, 2,
      "-d 9000: the minimum distance must be 0..2000 for battles of 2 warriors in a core of 8000 "
      "cells."},

@@ -52,6 +52,20 @@ TWaveInfo ReadWaveInfo(const std::string& ParaPath) {
     return {info.samplerate, info.channels, info.frames};
 }
 
+// A disk that fills up in the middle of the file: the program is run with a file size
+// limit (and the signal of going past it ignored, so that the write fails instead),
+// the write fails, and what was written of the file is removed.
+TEST_F(BattleSound, AFileCutShortIsRemoved) {
+    const std::string wave = PathOf("cut.wav");
+    std::string command = "ulimit -f 16; trap '' XFSZ; exec '" + std::string(QUORVANE_BATTLE_PATH) +
+                          "' --sound '" + wave + "' --seconds 20 '" + mImp + "' '" + mDwarf + "'";
+    const program_run::TProgramRun run =
+        program_run::RunProgram("/bin/sh", {"-c", command}, mFolder);
+    EXPECT_EQ(run.mExitCode, 2) << run.mErr;
+    EXPECT_THAT(run.mErr, HasSubstr("cannot write \"" + wave + "\""));
+    EXPECT_FALSE(std::filesystem::exists(wave));
+}
+
 // 2 s at 100 cycles per second: 200 cycles of the round, then the last note's
 // margin and the fade out.
 TEST_F(BattleSound, WritesTheFirstRoundAsStereoWave) {

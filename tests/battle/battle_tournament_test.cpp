@@ -54,11 +54,39 @@ TEST(PrintableText, LeavesNoLineBreakAndKeepsTheRest) {
         {"next\xc2\x85line", "next\\u0085line"}, // C1 control in UTF-8
         {"sep\xe2\x80\xa8"
          "arated",
-         "sep\\u2028arated"},                                // line separator
+         "sep\\u2028arated"}, // line separator
+        {"evil\xe2\x80\xae"
+         "txt.exe",
+         "evil\\u202etxt.exe"},                              // right-to-left override
         {"Latin-1 \xe7 and \x85", "Latin-1 \xe7 and \\x85"}, // C1 control as a byte
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrintableText(c.mText), c.mExpected) << c.mText;
+}
+
+// CSV fields: one encoding (UTF-8, Latin-1 bytes converted), control characters
+// escaped as in the text output, and a field a spreadsheet would run quoted.
+TEST(CsvField, EscapesControlsWritesUtf8AndQuotesFormulas) {
+    const struct {
+        std::string mText;
+        const char* mExpected;
+    } cases[] = {
+        {"Imp", "Imp"},
+        {"a, b", "\"a, b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"clear\x1b[2J", "clear\\x1b[2J"},
+        {std::string("nul\0here", 8), "nul\\x00here"},
+        {"line\nbreak", "line\\nbreak"},
+        {"Latin-1 \xe7", "Latin-1 \xc3\xa7"},
+        {"Fran\xc3\xa7ois", "Fran\xc3\xa7ois"},
+        {"=HYPERLINK(1)", "\"=HYPERLINK(1)\""},
+        {"+1", "\"+1\""},
+        {"-cmd", "\"-cmd\""},
+        {"@SUM(A1)", "\"@SUM(A1)\""},
+        {"a=b", "a=b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvField(c.mText), c.mExpected) << c.mText;
 }
 
 class Tournament : public TWarriorFolder {

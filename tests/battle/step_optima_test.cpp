@@ -69,11 +69,12 @@ TEST(StepOptima, HandCheckedSteps) {
         ExpectScores(scorer.Score(c.mCoreSize, c.mScores.mStep), c.mScores, c.mCoreSize);
 }
 
-// A prime core (every step bombs every cell), one with many divisors and a power of
-// two (most steps bomb a fraction of the cells): every step, in step order, scored
+// The smallest cores, primes (every step bombs every cell), cores with many divisors
+// and powers of two (most steps bomb a fraction of the cells), and Fibonacci numbers
+// (the longest runs of the Euclidean algorithm): every step, in step order, scored
 // on several threads.
 TEST(StepOptima, EveryStepAgreesWithTheDefinition) {
-    for (const std::int32_t coreSize : {97, 120, 256}) {
+    for (const std::int32_t coreSize : {2, 3, 4, 5, 6, 7, 8, 9, 12, 89, 97, 120, 144, 210, 256}) {
         const std::vector<TStepScores> scores = ScoreSteps(coreSize, 1, coreSize - 1, 1, 3);
         ASSERT_EQ(scores.size(), static_cast<std::size_t>(coreSize - 1));
         for (std::int32_t step = 1; step < coreSize; ++step)

@@ -21,12 +21,12 @@ TEST(Tinstruction, EmptyCellPacksAndDecodes) {
 
 TEST(Tinstruction, FieldsRoundTripThroughThePackedWord) {
     Tinstruction cell;
-    cell.xSet(ic_stp, im_bz, ia_a_postincrement, -5, ia_b_predecrement, 123);
+    cell.xSet(ic_stp, im_bz, ia_a_postincrement, 55439, ia_b_predecrement, 123);
     EXPECT_EQ(cell.Code(), ic_stp);
     EXPECT_EQ(cell.Modifier(), im_bz);
     EXPECT_EQ(cell.AddressingA(), ia_a_postincrement);
     EXPECT_EQ(cell.AddressingB(), ia_b_predecrement);
-    EXPECT_EQ(cell.mValueA, -5);
+    EXPECT_EQ(cell.mValueA, 55439);
     EXPECT_EQ(cell.mValueB, 123);
     EXPECT_EQ(cell.mCompressed & InstructionCodeModifierMask,
               CompressInstruction(ic_stp, im_bz, 0, 0));
@@ -68,15 +68,53 @@ TEST(Tinstruction, SecureFoldsCodesAndWrapsNumbers) {
     EXPECT_EQ(cell.mValueB, 0);
 }
 
+// Secure reads a stored number as the bits it holds: for cores of up to 32768 cells,
+// where numbers were once signed, 65535 is -1 as it was; above, the unsigned value.
+TEST(Tinstruction, SecureKeepsTheMeaningOfStoredBits) {
+    struct Case {
+        std::uint16_t bits;
+        int coreSize;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {0xFFFF, 8000, 7999}, {0x8000, 8000, 7232},  {7999, 8000, 7999}, {0xFFFF, 32768, 32767},
+        {0x8000, 32768, 0},   {40000, 55440, 40000}, {55440, 55440, 0},  {0xFFFF, 55440, 10095},
+        {0xFFFF, 65535, 0},   {65534, 65535, 65534}, {0, 65535, 0},
+    };
+    for (const Case& c : cases) {
+        Tinstruction cell;
+        cell.mValueA = c.bits;
+        cell.mValueB = c.bits;
+        cell.Secure(c.coreSize);
+        EXPECT_EQ(cell.mValueA, c.expected) << c.bits << " in " << c.coreSize;
+        EXPECT_EQ(cell.mValueB, c.expected) << c.bits << " in " << c.coreSize;
+    }
+}
+
 TEST(Tinstruction, WarpAround) {
     struct Case {
         int value, size, expected;
     };
     const Case cases[] = {
-        {-1, 8000, 7999},      {8000, 8000, 0},      {16001, 8000, 1},   {0, 8000, 0},
-        {7999, 8000, 7999},    {-32768, 8000, 7232}, {32767, 8000, 767}, {-32768, 32768, 0},
-        {32767, 32768, 32767}, {-1, 32768, 32767},   {5, 1, 0},          {-5, 1, 0},
-        {123, 0, 0},           {123, -4, 0},
+        {-1, 8000, 7999},
+        {8000, 8000, 0},
+        {16001, 8000, 1},
+        {0, 8000, 0},
+        {7999, 8000, 7999},
+        {-32768, 8000, 7232},
+        {32767, 8000, 767},
+        {-32768, 32768, 0},
+        {32767, 32768, 32767},
+        {-1, 32768, 32767},
+        {5, 1, 0},
+        {-5, 1, 0},
+        {123, 0, 0},
+        {123, -4, 0},
+        {-1, 55440, 55439},
+        {110879, 55440, 55439},
+        {-1, 65535, 65534},
+        {65535, 65535, 0},
+        {131069, 65535, 65534},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tinstruction::WarpAround(c.value, c.size), c.expected)

@@ -51,8 +51,8 @@ private slots:
     void pSpaceCellsShowInTheirWarriorsBand() {
         TPSpaceImage image;
         image.Restart({0x0000FF, 0x00FF00}, 8000);
-        std::vector<std::int16_t> first(500, 0);
-        std::vector<std::int16_t> second(500, 0);
+        std::vector<std::uint16_t> first(500, 0);
+        std::vector<std::uint16_t> second(500, 0);
         first[0] = 7999;
         second[499] = 4000;
         image.Sample({first, second});

@@ -61,11 +61,11 @@ private slots:
     }
 
     void aFiveDigitCoreSizeKeepsEveryDigitAndIsRefusedWithItsRange() {
-        Type("CoreSize", QStringLiteral("55440"));
-        QCOMPARE(mDialog->Field("CoreSize")->text(), QStringLiteral("55440"));
+        Type("CoreSize", QStringLiteral("65536"));
+        QCOMPARE(mDialog->Field("CoreSize")->text(), QStringLiteral("65536"));
         const QString refusal = PressOk();
         QVERIFY2(refusal.contains(
-                     QStringLiteral("Core size must be between 1 and 16384; 55440 is outside.")),
+                     QStringLiteral("Core size must be between 1 and 65535; 65536 is outside.")),
                  qPrintable(refusal));
         QVERIFY(mDialog->isVisible());
         QCOMPARE(mDialog->result(), int{QDialog::Rejected});
@@ -198,8 +198,8 @@ private slots:
         QTest::newRow("good") << QStringLiteral("CoreSize=800\nRounds=7\nPSpaceSize=40\n") << 800
                               << 7 << 40 << QString();
         QTest::newRow("core beyond its range")
-            << QStringLiteral("CoreSize=55440\nRounds=7\n") << 8000 << 7 << 500
-            << QStringLiteral("CoreSize must be between 1 and 16384; 55440 is outside. It was "
+            << QStringLiteral("CoreSize=65536\nRounds=7\n") << 8000 << 7 << 500
+            << QStringLiteral("CoreSize must be between 1 and 65535; 65536 is outside. It was "
                               "not used.");
         QTest::newRow("no rounds") << QStringLiteral("Rounds=0\n") << 8000 << 100 << 500
                                    << QStringLiteral("Rounds must be between 1 and 1000000; 0 "

@@ -257,8 +257,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("MOV.I, standard core")
             << 8000 << 42 << 0 << QStringLiteral(" 0042 MOV.I  $0000, $0001 ");
-        QTest::newRow("negative number")
-            << 8000 << 42 << -5 << QStringLiteral(" 0042 MOV.I  $-0005, $0001 ");
+        QTest::newRow("five-digit core, numbers above 32767")
+            << 55440 << 40000 << 55439 << QStringLiteral(" 40000 MOV.I  $55439, $00001 ");
+        QTest::newRow("largest core")
+            << 65535 << 65534 << 7 << QStringLiteral(" 65534 MOV.I  $00007, $00001 ");
         QTest::newRow("1000-cell core")
             << 1000 << 7 << 3 << QStringLiteral(" 007 MOV.I  $003, $001 ");
     }
@@ -270,10 +272,12 @@ private slots:
         TSimulatorCoreViewer viewer;
         viewer.SetCoreSize(coreSize);
         Tinstruction instruction;
-        instruction.xSet(1, 6, 1, static_cast<std::int16_t>(valueA), 1, 1);
+        instruction.xSet(1, 6, 1, static_cast<std::uint16_t>(valueA), 1, 1);
         QCOMPARE(viewer.CellText(cell, instruction), text);
         QCOMPARE(viewer.CellIndexPrecisionSpecifierString(),
-                 QStringLiteral("%.%1d").arg(coreSize == 1000 ? 3 : 4));
+                 QStringLiteral("%.%1d").arg(coreSize == 1000   ? 3
+                                             : coreSize > 10000 ? 5
+                                                                : 4));
     }
 
     void listingShowsTheCoresCells() {

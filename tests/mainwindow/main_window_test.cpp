@@ -732,6 +732,55 @@ private slots:
         Click("ButtonStartStop");
     }
 
+    // A core of 55440 cells, as the large-core hill has it: the editor compiles for it
+    // (its assertion holds, its numbers fold into it), stepping runs the battle there,
+    // the status shows the core's five-digit numbers and the sound stays in range.
+    void aBattleInTheLargeCore() {
+        constexpr int coreSize = 55440;
+        mWindow->SimulatorSettings().SetCoreSize(coreSize);
+        mWindow->SimulatorSettings().SetMaxRounds(1);
+        const QString largeImp = QStringLiteral(";name Imp\n;author test\n;assert CORESIZE == "
+                                                "55440\n        MOV.I $0, $1\n");
+        QVERIFY(AddWarrior(largeImp));
+        QVERIFY(AddWarrior(QStringLiteral(";name Gate\n;author test\n;assert CORESIZE == "
+                                          "55440\nloop    JMP loop, <-1\n")));
+        TGUIWarriorManager& manager = mWindow->WarriorManager();
+        const TRedcodeInstruction* gate =
+            manager.GetWarrior(1)->Editor()->RedcodeCompiler().Warrior().GetInstructionPointer(0);
+        QVERIFY(gate != nullptr);
+        QCOMPARE(gate->mValueB, coreSize - 1);
+
+        Click("ButtonStartStop");
+        QTRY_VERIFY_WITH_TIMEOUT(mWindow->Simulator().Cycle() > 0, 3000);
+        Click("ButtonPauseUnpause");
+        const int paused = ParkedCycle();
+        Click("Button38"); // 1000
+        QCOMPARE(SteppedCycle(), paused + 1000);
+        QCOMPARE(mWindow->FrameVisualizer().CoreSize(), coreSize);
+
+        mWindow->TimerVisualizationTimer();
+        const QStringList status = mWindow->ExecutionStatusLines();
+        QVERIFY2(status.contains(QStringLiteral("Cycle: %1 of 80000").arg(paused + 1000)),
+                 qPrintable(status.join(QLatin1Char('|'))));
+        const QStringList instruction = status.filter(QStringLiteral("Instruction: "));
+        QCOMPARE(instruction.size(), 1);
+        QVERIFY2(instruction.front().contains(QStringLiteral("MOV.I $00000, $00001")) ||
+                     instruction.front().contains(QStringLiteral("JMP.B $00000, <55439")),
+                 qPrintable(instruction.front()));
+
+        TSimulator& simulator = mWindow->Simulator();
+        simulator.Lock();
+        for (int warrior = 0; warrior < 2; ++warrior) {
+            const int pointer = mWindow->FrameVisualizer().WarriorInstructionPointer(warrior);
+            QVERIFY2(pointer >= 0 && pointer < coreSize, qPrintable(QString::number(pointer)));
+            for (const double sample : simulator.Battle().GetWarrior(warrior)->AudioSignal()) {
+                QVERIFY2(sample >= -1.0 && sample <= 3.0, qPrintable(QString::number(sample)));
+            }
+        }
+        simulator.UnLock();
+        Click("ButtonStartStop");
+    }
+
     void scoresOfTheLastBattleAreClearedAtStart() {
         mWindow->SimulatorSettings().SetMaxRounds(1);
         mWindow->SimulatorSettings().SetMaxCycles(50);

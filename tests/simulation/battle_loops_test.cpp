@@ -343,13 +343,13 @@ TEST(RefusalRecoveryTest, ASoundSeriesAfterARefusalRunsAndClearsTheReason) {
 // a bomber, a splitting swarm and a scanner, so rounds end early and late.
 struct TBattleOutcome {
     std::vector<std::int32_t> mScores;
-    std::vector<std::int16_t> mPSpaceZero;
+    std::vector<std::uint16_t> mPSpaceZero;
     std::int64_t mRounds = 0;
     std::int64_t mCycles = 0;
     std::int64_t mInstructions = 0;
     std::vector<Tinstruction> mCore;
     std::vector<std::uint8_t> mOwners;
-    std::vector<std::int16_t> mInstructionPointers;
+    std::vector<std::int32_t> mInstructionPointers;
 
     bool operator==(const TBattleOutcome&) const = default;
 };

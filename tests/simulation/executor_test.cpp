@@ -76,13 +76,13 @@ protected:
     Tinstruction At(int ParaCell) const { return mRig.mSimulator->GetCoreInstruction(ParaCell); }
 
     void Step(int ParaPC) {
-        mQueue.EnQueue(static_cast<std::int16_t>(ParaPC));
+        mQueue.EnQueue(static_cast<std::uint16_t>(ParaPC));
         mRig.mSimulator->ExecuteInstruction(mQueue, mPSpace, mSample);
     }
 
     std::vector<int> Drain() {
         std::vector<int> addresses;
-        std::int16_t address = 0;
+        std::uint16_t address = 0;
         while (mQueue.DeQueue(address))
             addresses.push_back(address);
         return addresses;
@@ -125,7 +125,7 @@ TEST_P(ExecutorTest, OneStep) {
     for (const TCellAt& cell : c.mCells)
         Put(cell.mCell, cell.mValue);
     for (auto [index, value] : c.mPSpaceBefore)
-        mPSpace[static_cast<std::size_t>(index)] = static_cast<std::int16_t>(value);
+        mPSpace[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(value);
 
     Step(c.mPC);
 

@@ -60,10 +60,10 @@ public:
     }
 
 private:
-    std::int16_t Number() {
+    std::uint16_t Number() {
         const std::uint32_t any = Next() % CoreSize;
         const std::uint32_t near = (Next() % 25 + CoreSize - 12) % CoreSize;
-        return static_cast<std::int16_t>(Next() % 4 == 0 ? any : near);
+        return static_cast<std::uint16_t>(Next() % 4 == 0 ? any : near);
     }
 
     std::uint64_t mState = 0x9E3779B97F4A7C15ull;
@@ -73,7 +73,7 @@ enum TLoop { lp_unmetered, lp_unreported, lp_cycles_metered, lp_actions_metered 
 
 struct TBattleEnd {
     std::vector<Tinstruction> mCore;
-    std::vector<std::vector<std::int16_t>> mQueues;
+    std::vector<std::vector<std::uint16_t>> mQueues;
     std::vector<TPSpaceArray> mPSpaces;
     std::vector<std::int32_t> mScores;
     std::int64_t mCycles = 0;
@@ -131,8 +131,8 @@ public:
         for (std::int32_t i = 0; i < 2; ++i) {
             const TSimulatorWarrior& warrior = *mRig.mSimulator->Battle().GetWarrior(i);
             TSimulatorProcessQueue queue = warrior.ProcessQueue();
-            std::vector<std::int16_t>& addresses = end.mQueues.emplace_back();
-            std::int16_t address = 0;
+            std::vector<std::uint16_t>& addresses = end.mQueues.emplace_back();
+            std::uint16_t address = 0;
             while (queue.DeQueue(address))
                 addresses.push_back(address);
             end.mPSpaces.push_back(warrior.PSpace());
@@ -163,13 +163,13 @@ public:
             Add(static_cast<std::uint64_t>(static_cast<std::uint16_t>(cell.mValueA)) |
                 static_cast<std::uint64_t>(static_cast<std::uint16_t>(cell.mValueB)) << 16 |
                 static_cast<std::uint64_t>(cell.mCompressed) << 32);
-        for (const std::vector<std::int16_t>& queue : ParaEnd.mQueues) {
+        for (const std::vector<std::uint16_t>& queue : ParaEnd.mQueues) {
             Add(queue.size());
-            for (const std::int16_t address : queue)
+            for (const std::uint16_t address : queue)
                 Add(static_cast<std::uint64_t>(address));
         }
         for (const TPSpaceArray& pspace : ParaEnd.mPSpaces)
-            for (const std::int16_t value : pspace)
+            for (const std::uint16_t value : pspace)
                 Add(static_cast<std::uint64_t>(value));
         for (const std::int32_t score : ParaEnd.mScores)
             Add(static_cast<std::uint64_t>(score));

@@ -19,9 +19,9 @@ TEST(SettingsLimits, RangesRefuseWhatCannotRun) {
     const TCase cases[] = {
         {sf_rounds, 0, false},
         {sf_rounds, 1, true},
-        {sf_core_size, 16384, true},
-        {sf_core_size, 16385, false},
-        {sf_core_size, 55440, false},
+        {sf_core_size, 55440, true},
+        {sf_core_size, 65535, true},
+        {sf_core_size, 65536, false},
         {sf_cycles, 0, false},
         {sf_cycles, 2147483648LL, false},
         {sf_processes, 0, false},
@@ -51,7 +51,7 @@ TEST(SettingsLimits, EveryFieldHasItsLimitAndItsValue) {
 }
 
 TEST(SettingsLimits, RangeTextNamesTheFieldAsTheFrontShowsIt) {
-    EXPECT_EQ(SettingsRangeText(sf_core_size), "core size must be between 1 and 16384");
+    EXPECT_EQ(SettingsRangeText(sf_core_size), "core size must be between 1 and 65535");
     EXPECT_EQ(SettingsRangeText(sf_rounds, "-r"), "-r must be between 1 and 1000000");
 }
 

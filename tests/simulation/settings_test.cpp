@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SettingsValidity,
     ::testing::Values(
         InvalidCase{"CoreSizeZero", [](TsimulatorSettings& s) { s.SetCoreSize(0); }, "CoreSize"},
-        InvalidCase{"CoreSizeTooLarge", [](TsimulatorSettings& s) { s.SetCoreSize(16385); },
+        InvalidCase{"CoreSizeTooLarge", [](TsimulatorSettings& s) { s.SetCoreSize(65536); },
                     "CoreSize"},
         InvalidCase{"PSpaceZero", [](TsimulatorSettings& s) { s.SetPSpaceSize(0); }, "PSpaceSize"},
         InvalidCase{"WarriorSizeZero", [](TsimulatorSettings& s) { s.SetMaxWarriorSize(0); },
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, ValidityAtTheEdges) {
     TsimulatorSettings settings;
-    settings.SetCoreSize(16384);
+    settings.SetCoreSize(65535);
     settings.SetMaxCycles(0);
     settings.SetMaxRounds(0);
     EXPECT_TRUE(settings.IsValid());

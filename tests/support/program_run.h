@@ -61,11 +61,15 @@ inline std::string FindOnPath(const std::string& ParaName) {
 
 // Runs ParaProgram with ParaArguments and waits for its end. ParaEnvironment is the
 // child's environment, "NAME=value" entries (null: this process's own).
+// ParaStandardOutput, when given, is the file standard output goes to instead of one
+// that is read back (/dev/full, for a run whose output cannot be written).
 inline TProgramRun RunProgram(const std::string& ParaProgram,
                               const std::vector<std::string>& ParaArguments,
                               const std::filesystem::path& ParaFolder,
-                              const std::vector<std::string>* ParaEnvironment = nullptr) {
-    const std::string out = (ParaFolder / "stdout.txt").string();
+                              const std::vector<std::string>* ParaEnvironment = nullptr,
+                              const std::string& ParaStandardOutput = {}) {
+    const std::string out =
+        ParaStandardOutput.empty() ? (ParaFolder / "stdout.txt").string() : ParaStandardOutput;
     const std::string err = (ParaFolder / "stderr.txt").string();
 
     std::vector<std::string> words{ParaProgram};
@@ -98,7 +102,8 @@ inline TProgramRun RunProgram(const std::string& ParaProgram,
         waitpid(pid, &status, 0);
         run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    run.mOut = ReadWholeFile(out);
+    if (ParaStandardOutput.empty())
+        run.mOut = ReadWholeFile(out);
     run.mErr = ReadWholeFile(err);
     return run;
 }
