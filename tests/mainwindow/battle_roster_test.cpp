@@ -13,6 +13,7 @@
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "tests/mainwindow/gui_test_helpers.h"
+#include "tests/mainwindow/main_window_fixture.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -29,41 +30,9 @@
 #include <memory>
 #include <optional>
 
-namespace {
-
-const QString ImpSource = QStringLiteral(";name Imp\n;author test\n        MOV.I $0, $1\n");
-const QString DuckSource = QStringLiteral(";name Duck\n;author test\n        DAT.F #0, #0\n");
-
-} // namespace
-
-class TBattleRosterTest : public QObject {
+class TBattleRosterTest : public QObject, private TMainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TFormMain> mWindow;
-
-    template <typename T> T* Control(const char* ParaName) {
-        T* control = mWindow->findChild<T*>(QLatin1String(ParaName));
-        if (control == nullptr) {
-            qFatal("no control %s", ParaName);
-        }
-        return control;
-    }
-    void Click(const char* ParaButton) { Control<QPushButton>(ParaButton)->click(); }
-    QTreeWidget* List() { return Control<QTreeWidget>("WarriorListView"); }
-    QString Cell(int ParaRow, int ParaColumn) {
-        QTreeWidgetItem* item = List()->topLevelItem(ParaRow);
-        return item == nullptr ? QStringLiteral("<no row>") : item->text(ParaColumn);
-    }
-    TFormEditorMain* Editor(int ParaIndex) {
-        return mWindow->WarriorManager().GetWarrior(ParaIndex)->Editor();
-    }
-    bool AddWarrior(const QString& ParaSource) {
-        Control<QAction>("WarriorNew")->trigger();
-        TFormEditorMain* editor = Editor(mWindow->WarriorManager().WarriorCount() - 1);
-        editor->SynEditMain()->setText(ParaSource);
-        editor->SynEditMain()->setModified(false);
-        return editor->Compile();
-    }
     // The first instruction of the battle's warrior ParaIndex, as the core gets it.
     Tinstruction FirstCell(int ParaIndex) {
         TSimulator& simulator = mWindow->Simulator();

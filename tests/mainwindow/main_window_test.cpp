@@ -13,6 +13,7 @@
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 #include "simulation/unit_Tsimulator_version_001.h"
 #include "tests/mainwindow/gui_test_helpers.h"
+#include "tests/mainwindow/main_window_fixture.h"
 #include "visualization/UnitCoreView.h"
 #include "visualization/unit_TPixelMapControl_version_001.h"
 #include "visualization/unit_TSimulatorCoreViewer_version_001.h"
@@ -39,45 +40,11 @@
 
 #include <memory>
 
-namespace {
-
-const QString ImpSource = QStringLiteral(";name Imp\n;author test\n        MOV.I $0, $1\n");
-const QString DuckSource = QStringLiteral(";name Duck\n;author test\n        DAT.F #0, #0\n");
-
-} // namespace
-
-class TMainWindowTest : public QObject {
+class TMainWindowTest : public QObject, private TMainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TFormMain> mWindow;
-
-    template <typename T> T* Control(const char* ParaName) {
-        T* control = mWindow->findChild<T*>(QLatin1String(ParaName));
-        if (control == nullptr) {
-            qFatal("no control %s", ParaName);
-        }
-        return control;
-    }
-    void Trigger(const char* ParaAction) { Control<QAction>(ParaAction)->trigger(); }
-    void Click(const char* ParaButton) { Control<QPushButton>(ParaButton)->click(); }
-    QTreeWidget* List() { return Control<QTreeWidget>("WarriorListView"); }
-    QString Cell(int ParaRow, int ParaColumn) {
-        QTreeWidgetItem* item = List()->topLevelItem(ParaRow);
-        return item == nullptr ? QStringLiteral("<no row>") : item->text(ParaColumn);
-    }
     void SelectRow(int ParaRow) { List()->setCurrentItem(List()->topLevelItem(ParaRow)); }
     QString StartStopText() { return Control<QPushButton>("ButtonStartStop")->text(); }
-
-    // New, then type the source into the new warrior's editor and compile it there.
-    bool AddWarrior(const QString& ParaSource) {
-        Trigger("WarriorNew");
-        TGUIWarriorManager& manager = mWindow->WarriorManager();
-        TFormEditorMain* editor = manager.GetWarrior(manager.WarriorCount() - 1)->Editor();
-        editor->SynEditMain()->setText(ParaSource);
-        // As if loaded from a file: the tests that need unsaved work make it themselves.
-        editor->SynEditMain()->setModified(false);
-        return editor->Compile();
-    }
 
     // The cycle the battle stands at once the worker has used up the cycles granted
     // by a stepping button: it then waits at the cycle gate.
