@@ -1,5 +1,7 @@
 #include "authoring/benchmark_dialog.h"
 
+#include "assembler/assembler_messages.h"
+#include "battle/battle_loading.h"
 #include "battle/battle_runner.h"
 #include "battle/battle_tournament.h"
 
@@ -40,10 +42,24 @@ std::vector<TLoadedWarrior> LoadBenchRoster(const TRedcodeWarrior& ParaWarrior,
     for (const std::string& file : ExpandWarriorSet({ParaFolder}, skipped)) {
         TLoadedWarrior warrior;
         std::string error;
-        if (LoadBattleWarrior(file, ParaSettings, warrior, error))
+        if (LoadBattleWarrior(file, ParaSettings, warrior, error)) {
             roster.push_back(std::move(warrior));
-        else
-            skipped << error << '\n';
+            continue;
+        }
+        skipped << error;
+        // The assembler's first error says why a source was left out, where the
+        // loader's own line only says that it was.
+        const auto firstError = std::find_if(warrior.mMessages.begin(), warrior.mMessages.end(),
+                                             [](const TAssemblerMessage& ParaMessage) {
+                                                 return ParaMessage.mSeverity == ams_error;
+                                             });
+        if (firstError != warrior.mMessages.end()) {
+            skipped << " (";
+            if (firstError->mLine > 0)
+                skipped << "line " << firstError->mLine << ": ";
+            skipped << firstError->mText << ')';
+        }
+        skipped << '\n';
     }
     ParaSkipped = skipped.str();
     return roster;

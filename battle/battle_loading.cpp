@@ -27,13 +27,15 @@ bool CodesInsideTables(const TRedcodeInstruction& ParaInstruction) {
            ParaInstruction.mAddressingModeB < InstructionAddressingTotal;
 }
 
-// The text lengths at the front of the file, which LoadFromStream would accept
-// negative; a well-formed file has none.
-bool TextLengthsNotNegative(const std::vector<std::uint8_t>& ParaBytes) {
+// Whether the file begins as a binary warrior file: a name and an author, each a length
+// that is not negative (LoadFromStream would accept one) and that much text inside the
+// file. Bytes that do not are no warrior file at all, rather than a damaged one.
+bool BeginsAsWarriorFile(const std::vector<std::uint8_t>& ParaBytes) {
     TMemoryStream stream(ParaBytes);
     for (int text = 0; text < 2; ++text) {
         std::int16_t length = 0;
-        if (!ReadLittleEndian(stream, length) || length < 0)
+        if (!ReadLittleEndian(stream, length) || length < 0 ||
+            static_cast<std::uint64_t>(length) > stream.Size() - stream.Position())
             return false;
         stream.SetPosition(stream.Position() + static_cast<std::uint64_t>(length));
     }
@@ -179,8 +181,11 @@ bool ReadBinaryWarrior(const std::vector<std::uint8_t>& ParaBytes, TRedcodeWarri
             *ParaReason = ParaText;
         return false;
     };
-    if (!TextLengthsNotNegative(ParaBytes))
-        return refuse("the length of its name or author is negative");
+    if (ParaBytes.empty())
+        return refuse("the file is empty");
+    if (!BeginsAsWarriorFile(ParaBytes))
+        return refuse(
+            "it is not a binary warrior file: its first bytes are not a warrior's name and author");
     TMemoryStream stream(ParaBytes);
     TRedcodeWarrior warrior;
     if (!warrior.LoadFromStream(stream))
@@ -227,6 +232,12 @@ bool LoadBattleWarrior(const std::string& ParaFile, const TAssemblerSettings& Pa
     std::string damage;
     ParaWarrior.mBinary = ReadBinaryWarrior(bytes, ParaWarrior.mWarrior, &damage);
     if (!ParaWarrior.mBinary) {
+        // Bytes that do not even begin as a binary warrior are no warrior file at all,
+        // not a damaged one; an empty file is neither Redcode nor binary.
+        if (bytes.empty() || (MeantAsBinary(ParaFile, bytes) && !BeginsAsWarriorFile(bytes))) {
+            ParaError = ParaFile + ": " + damage;
+            return false;
+        }
         if (MeantAsBinary(ParaFile, bytes)) {
             ParaError = ParaFile + ": a damaged binary warrior file: " + damage;
             return false;

@@ -218,6 +218,12 @@ TEST_F(BattleProgram, EmptyAndDamagedBinaryFilesAreRefused) {
         // Named as Redcode, but no source holds a zero byte.
         {"renamed.red", whole + '\0',
          "renamed.red: a damaged binary warrior file: a byte follows the warrior"},
+        // No warrior at all: nothing, or bytes that do not begin as a warrior file.
+        {"nothing.bin", "", "nothing.bin: the file is empty"},
+        {"nothing.red", "", "nothing.red: the file is empty"},
+        {"picture.bin", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16),
+         "picture.bin: it is not a binary warrior file: its first bytes are not a warrior's name "
+         "and author"},
     };
     const std::string dat = Write("dat.red", LoneDatSource);
     for (const auto& c : cases) {

@@ -500,12 +500,12 @@ TEST(ReadBinaryWarrior, TellsBinaryFilesFromSources) {
         {"an opcode beyond the table", edited([&](auto& b) { b[b.size() - 12] = 18; }),
          "instruction 0 holds codes outside the instruction tables"},
         {"a negative name length", edited([](auto& b) { b[1] = 0xFF; }),
-         "the length of its name or author is negative"},
+         "it is not a binary warrior file: its first bytes are not a warrior's name and author"},
         {"a start beyond the code", edited([&](auto& b) { b[b.size() - 20] = 1; }),
          "its start 1 lies outside its 1 instructions"},
         {"a Redcode source", std::vector<std::uint8_t>(ImpSource, ImpSource + 40),
-         "it ends before the warrior it describes"},
-        {"an empty file", {}, "the length of its name or author is negative"},
+         "it is not a binary warrior file: its first bytes are not a warrior's name and author"},
+        {"an empty file", {}, "the file is empty"},
     };
     for (const auto& c : cases) {
         TRedcodeWarrior warrior;

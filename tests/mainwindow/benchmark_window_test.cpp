@@ -109,6 +109,41 @@ private slots:
         QVERIFY2(averageShown, qPrintable(average));
     }
 
+    // What is left out of the folder is named with the reason: the assembler's own
+    // error for a source, and what the bytes are for a file that is no warrior.
+    void leftOutWarriorsAreNamedWithTheirReason() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(FillFolder(folder, {QStringLiteral("imp.red")}));
+        const auto write = [&](const QString& ParaName, const QByteArray& ParaBytes) {
+            QFile file(folder.filePath(ParaName));
+            return file.open(QIODevice::WriteOnly) && file.write(ParaBytes) == ParaBytes.size();
+        };
+        QVERIFY(write(QStringLiteral("broken.red"), ";name Broken\n  MOV.I $0, \n"));
+        QVERIFY(write(QStringLiteral("nothing.bin"), QByteArray()));
+        QVERIFY(write(QStringLiteral("picture.bin"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11)));
+        TFormEditorMain editor;
+        QVERIFY(LoadAndCompile(editor, BenchmarkWarrior(QStringLiteral("stone.red"))));
+        TsimulatorSettings settings;
+        settings.SetMaxRounds(2);
+        editor.SetBattleSettings(&settings);
+        QVERIFY(editor.StartBenchmark(folder.path()));
+        TBenchmarkDialog* dialog = editor.BenchmarkDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsRunning(), 60000);
+
+        QCOMPARE(dialog->ResultTable()->rowCount(), 1);
+        const QString status = dialog->StatusLabel()->text();
+        QVERIFY2(
+            status.contains(QStringLiteral("broken.red: the warrior does not assemble (line 2: ")),
+            qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("nothing.bin: the file is empty")),
+                 qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("picture.bin: it is not a binary warrior file: its "
+                                                "first bytes are not a warrior's name and author")),
+                 qPrintable(status));
+        QVERIFY2(!status.contains(QStringLiteral("negative")), qPrintable(status));
+    }
+
     // The seed shown after a run gives the same battles again; an empty field draws a
     // fresh seed and shows it.
     void theSameSeedGivesTheSameResults() {
