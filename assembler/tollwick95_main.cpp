@@ -11,6 +11,7 @@
 #include "authoring/unit_TRedcodeWarrior_version_001.h"
 #include "core/blocking_file.h"
 #include "core/quorvane_version.h"
+#include "simulation/settings_limits.h"
 #include "simulation/unit_TsimulatorSettings_version_001.h"
 
 #include <CLI/CLI.hpp>
@@ -138,6 +139,14 @@ void AddSetting(CLI::App& ParaApp, const std::string& ParaOption, int& ParaValue
         ->check(WholeNumber("the " + ParaWhat, ParaLowest, ParaHighest));
 }
 
+// A battle setting, in the range of the engine's limits table.
+void AddSetting(CLI::App& ParaApp, const std::string& ParaOption, int& ParaValue,
+                TSettingsField ParaField, const std::string& ParaWhat = {}) {
+    const TSettingsLimit& limit = SettingsLimit(ParaField);
+    AddSetting(ParaApp, ParaOption, ParaValue, ParaWhat.empty() ? limit.mName : ParaWhat,
+               limit.mMinimum, limit.mMaximum);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,15 +156,18 @@ int main(int argc, char** argv) {
     app.add_option("source", options.mSource, "Redcode source file")->required();
     app.add_option("-W", options.mListing, "write the listing (a load file) to this file");
     app.add_option("-A", options.mBinary, "write the binary warrior file to this file");
-    constexpr int most_cells = TsimulatorSettings::MaximumCoreSize;
-    AddSetting(app, "-s", settings.mCoreSize, "core size", 1, most_cells);
-    AddSetting(app, "-p", settings.mMaxProcesses, "processes per warrior", 1, Largest);
-    AddSetting(app, "-c", settings.mMaxCycles, "cycles per round", 1, Largest);
-    AddSetting(app, "-l", settings.mMaxLength, "maximum warrior length", 1, most_cells);
-    AddSetting(app, "-d", settings.mMinDistance, "minimum distance between warriors", 0, Largest);
+    // The battle settings take the ranges the engine runs, as quorvane-battle and the
+    // windows do: a source checked here against settings no battle can have is no help.
+    AddSetting(app, "-s", settings.mCoreSize, sf_core_size);
+    AddSetting(app, "-p", settings.mMaxProcesses, sf_processes);
+    AddSetting(app, "-c", settings.mMaxCycles, sf_cycles);
+    AddSetting(app, "-l", settings.mMaxLength, sf_max_length);
+    AddSetting(app, "-d", settings.mMinDistance, sf_min_distance,
+               "minimum distance between warriors");
+    const TSettingsLimit& pspace = SettingsLimit(sf_pspace_size);
     app.add_option("-S", settings.mPSpaceSize, "P-space size (default: core size / 16)")
-        ->check(WholeNumber("the P-space size", 1, Largest));
-    AddSetting(app, "-r", settings.mRounds, "rounds", 1, Largest);
+        ->check(WholeNumber("the P-space size", pspace.mMinimum, pspace.mMaximum));
+    AddSetting(app, "-r", settings.mRounds, sf_rounds);
     AddSetting(app, "-w", settings.mWarriors, "warriors in a battle", 1, Largest);
     app.add_flag("-8", settings.mIcws88,
                  "accept only ICWS '88 Redcode: its opcodes and modes, no modifiers");

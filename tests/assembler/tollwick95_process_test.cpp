@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TRefusalCase{{"-s", "65536"},
                      "-s: the core size must be a whole number from 1 to 65535, not '65536'"},
-        TRefusalCase{{"-p", "99999999999"},
-                     "-p: the processes per warrior must be a whole number from 1 to 2147483647, "
-                     "not '99999999999'"},
+        TRefusalCase{{"-p", "1000001"},
+                     "-p: the processes per warrior must be a whole number from 1 to 1000000, "
+                     "not '1000001'"},
         TRefusalCase{{"-c", "1e3"},
                      "-c: the cycles per round must be a whole number from 1 to 2147483647, not "
                      "'1e3'"},
@@ -218,11 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "-l: the maximum warrior length must not exceed the core size (80), not '81'"},
         TRefusalCase{{"-d", "-1"},
                      "-d: the minimum distance between warriors must be a whole "
-                     "number from 0 to 2147483647, not '-1'"},
+                     "number from 0 to 65535, not '-1'"},
+        TRefusalCase{{"-d", "65536"},
+                     "-d: the minimum distance between warriors must be a whole "
+                     "number from 0 to 65535, not '65536'"},
         TRefusalCase{{"-S", "0"},
-                     "-S: the P-space size must be a whole number from 1 to 2147483647, not '0'"},
+                     "-S: the P-space size must be a whole number from 1 to 65535, not '0'"},
+        TRefusalCase{{"-S", "2147483647"},
+                     "-S: the P-space size must be a whole number from 1 to 65535, not "
+                     "'2147483647'"},
         TRefusalCase{{"-r", "many"},
-                     "-r: the rounds must be a whole number from 1 to 2147483647, not 'many'"},
+                     "-r: the rounds must be a whole number from 1 to 1000000, not 'many'"},
         TRefusalCase{{"-w", "1.5"},
                      "-w: the warriors in a battle must be a whole number from 1 "
                      "to 2147483647, not '1.5'"}));
